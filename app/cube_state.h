@@ -28,9 +28,9 @@
 
 #include <cstdint>
 
-#include "platform/device_types.h"
-#include "platform/maths.h"
-#include "platform/types.h"
+#include "platform/base/device_types.h"
+#include "platform/base/maths.h"
+#include "platform/base/types.h"
 
 // One face colour of a cubelet, copied whole (68 bytes).
 using FaceMaterial = D3DMATERIAL9;

@@ -8,7 +8,7 @@
 #include "app/quarter_turns.h"
 #include "app/turn_animation.h"
 #include "common/fwmisc.h"
-#include "platform/crt_rand.h"
+#include "platform/base/crt_rand.h"
 
 void ResetGameState() {
     std::memset(g_strTimeText, 0, sizeof(g_strTimeText));

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/device.h"
-#include "platform/gl_device.h"
+#include "platform/device/device.h"
+#include "platform/gl/gl_device_internal.h"
 #include "support/hidden_device.h"
 #include "support/scene_layout.h"
 

@@ -7,8 +7,8 @@
 #include "common/fw.h"
 #include "common/fw_internal.h"
 #include "common/fw_testsupport.h"
-#include "platform/device.h"
-#include "platform/window.h"
+#include "platform/device/device.h"
+#include "platform/window/window.h"
 
 namespace {
 

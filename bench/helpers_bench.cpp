@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3dx.h"
-#include "platform/gl_device.h"
-#include "platform/system.h"
+#include "platform/d3dx/d3dx.h"
+#include "platform/gl/gl_device_internal.h"
+#include "platform/window/system.h"
 #include "support/hidden_device.h"
 #include "support/scene_data.h"
 #include "tools/datagen/cubelet.h"

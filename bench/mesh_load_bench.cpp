@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/mesh_data.h"
-#include "platform/xfile.h"
+#include "platform/formats/mesh_data.h"
+#include "platform/formats/xfile.h"
 #include "support/scene_layout.h"
 
 namespace {

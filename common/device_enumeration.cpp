@@ -8,7 +8,7 @@
 #include <cwchar>
 #include <new>
 
-#include "platform/ascii.h"
+#include "platform/base/ascii.h"
 
 namespace {
 

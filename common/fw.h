@@ -14,8 +14,8 @@
 #include "common/fwmisc.h"
 #include "common/fwshared.h"
 #include "common/fwtypes.h"
-#include "platform/device.h"
-#include "platform/window.h"
+#include "platform/device/device.h"
+#include "platform/window/window.h"
 
 // --- error trace and checked calls ---------------------------------------------------
 

@@ -6,7 +6,8 @@
 #include <mutex>
 
 #include "common/fw.h"
-#include "platform/system.h"
+#include "platform/base/format.h"
+#include "platform/window/system.h"
 
 // One framework timer (FWSetTimer).
 struct FW_TIMER {

@@ -3,7 +3,7 @@
 #include <cwchar>
 
 #include "common/fw_internal.h"
-#include "platform/clock.h"
+#include "platform/base/clock.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "common/fw_internal.h"
 #include "common/fw_testsupport.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 std::mutex g_FWStateLock;
 std::atomic<bool> g_bFWThreadSafe{true};

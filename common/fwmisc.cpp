@@ -1,7 +1,7 @@
 #include "common/fwmisc.h"
 
 #include "common/fwshared.h"
-#include "platform/clock.h"
+#include "platform/base/clock.h"
 
 CFWTimer::CFWTimer()
     : m_bTimerStopped(true),

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "platform/result.h"
-#include "platform/types.h"
+#include "platform/base/result.h"
+#include "platform/base/types.h"
 
 // Debug consistency check that names the failed condition, the file and line.
 void FWAssertFailed(const char* condition, const char* file, int line);

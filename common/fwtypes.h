@@ -2,10 +2,10 @@
 // application callbacks and the framework's result codes.
 #pragma once
 
-#include "platform/device.h"
-#include "platform/device_types.h"
-#include "platform/result.h"
-#include "platform/types.h"
+#include "platform/device/device.h"
+#include "platform/base/device_types.h"
+#include "platform/base/result.h"
+#include "platform/base/types.h"
 
 // The device settings that create, reset, change, match and the settings
 // dialog exchange; always copied by value.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/effect_file.h"
+#include "platform/formats/effect_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EffectFile file;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/image.h"
+#include "platform/formats/image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Smaller limits than the program's keep each run fast; the checks are

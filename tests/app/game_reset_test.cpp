@@ -9,8 +9,8 @@
 #include "app/sequencer.h"
 #include "common/fwmisc.h"
 #include "model_fixture.h"
-#include "platform/clock.h"
-#include "platform/crt_rand.h"
+#include "platform/base/clock.h"
+#include "platform/base/crt_rand.h"
 
 namespace model_test {
 namespace {

@@ -16,10 +16,10 @@
 #include "common/fw.h"
 #include "common/fw_internal.h"
 #include "common/fw_testsupport.h"
-#include "platform/clock.h"
-#include "platform/device.h"
-#include "platform/system.h"
-#include "platform/window.h"
+#include "platform/base/clock.h"
+#include "platform/device/device.h"
+#include "platform/window/system.h"
+#include "platform/window/window.h"
 
 struct RecordedBox {
     std::wstring text;

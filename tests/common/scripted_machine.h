@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/device_enumeration.h"
-#include "platform/device.h"
+#include "platform/device/device.h"
 
 namespace scripted {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/fwmisc.h"
-#include "platform/clock.h"
+#include "platform/base/clock.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "common/default_control_image.h"
-#include "platform/d3dx.h"
-#include "platform/system.h"
+#include "platform/d3dx/d3dx.h"
+#include "platform/window/system.h"
 #include "support/allocation_counter.h"
 #include "support/d3dx_fixture.h"
 #include "support/scene_data.h"

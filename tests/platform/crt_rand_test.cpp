@@ -1,4 +1,4 @@
-#include "platform/crt_rand.h"
+#include "platform/base/crt_rand.h"
 
 #include <gtest/gtest.h>
 

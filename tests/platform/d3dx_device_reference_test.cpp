@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/d3dx.h"
+#include "platform/d3dx/d3dx.h"
 #include "support/d3dx_fixture.h"
 
 namespace {

@@ -8,9 +8,10 @@
 #include <fstream>
 #include <string>
 
-#include "platform/d3dx_effect.h"
-#include "platform/d3dx_mesh.h"
-#include "platform/system.h"
+#include "platform/d3dx/d3dx_effect.h"
+#include "platform/d3dx/d3dx_mesh.h"
+#include "platform/base/format.h"
+#include "platform/window/system.h"
 #include "support/d3dx_fixture.h"
 
 namespace {

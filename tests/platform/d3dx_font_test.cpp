@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "platform/d3dx_font.h"
-#include "platform/d3dx_sprite.h"
+#include "platform/d3dx/d3dx_font.h"
+#include "platform/d3dx/d3dx_sprite.h"
 #include "support/d3dx_fixture.h"
 
 namespace {

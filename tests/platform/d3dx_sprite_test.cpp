@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/d3dx_sprite.h"
+#include "platform/d3dx/d3dx_sprite.h"
 #include "support/d3dx_fixture.h"
 
 namespace {

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3dx_sprite.h"
-#include "platform/d3dx_texture.h"
-#include "platform/image.h"
-#include "platform/system.h"
+#include "platform/d3dx/d3dx_sprite.h"
+#include "platform/d3dx/d3dx_texture.h"
+#include "platform/formats/image.h"
+#include "platform/base/format.h"
+#include "platform/window/system.h"
 #include "support/d3dx_fixture.h"
 
 #define STBI_WRITE_NO_STDIO

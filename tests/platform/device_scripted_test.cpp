@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/device.h"
+#include "platform/device/device.h"
 #include "support/hidden_device.h"
 #include "support/scene_layout.h"
 

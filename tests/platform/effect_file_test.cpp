@@ -1,4 +1,4 @@
-#include "platform/effect_file.h"
+#include "platform/formats/effect_file.h"
 
 #include <gtest/gtest.h>
 

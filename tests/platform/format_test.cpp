@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/system.h"
+#include "platform/base/format.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/device.h"
-#include "platform/gl_device.h"
-#include "platform/window.h"
-#include "platform/window_sdl.h"
+#include "platform/device/device.h"
+#include "platform/gl/gl_device_internal.h"
+#include "platform/window/window.h"
+#include "platform/window/sdl_window_internal.h"
 #include "support/allocation_counter.h"
 #include "support/hidden_device.h"
 

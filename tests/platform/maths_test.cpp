@@ -1,4 +1,4 @@
-#include "platform/maths.h"
+#include "platform/base/maths.h"
 
 #include <gtest/gtest.h>
 

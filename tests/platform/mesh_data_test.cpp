@@ -1,4 +1,4 @@
-#include "platform/mesh_data.h"
+#include "platform/formats/mesh_data.h"
 
 #include <gtest/gtest.h>
 

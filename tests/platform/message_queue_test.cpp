@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/window.h"
-#include "platform/window_sdl.h"
-#include "platform/window_test_util.h"
+#include "platform/window/window.h"
+#include "platform/window/sdl_window_internal.h"
+#include "support/window_test_util.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/system.h"
+#include "platform/base/format.h"
+#include "platform/window/system.h"
 
 namespace fs = std::filesystem;
 

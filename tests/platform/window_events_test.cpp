@@ -1,9 +1,9 @@
 // SDL events arrive at the window procedure as the right messages.
 #include <gtest/gtest.h>
 
-#include "platform/window.h"
-#include "platform/window_sdl.h"
-#include "platform/window_test_util.h"
+#include "platform/window/window.h"
+#include "platform/window/sdl_window_internal.h"
+#include "support/window_test_util.h"
 
 namespace {
 

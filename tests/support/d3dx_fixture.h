@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/device.h"
-#include "platform/window.h"
-#include "platform/window_sdl.h"
+#include "platform/device/device.h"
+#include "platform/window/window.h"
+#include "platform/window/sdl_window_internal.h"
 #include "support/hidden_device.h"
 
 struct Rgb {

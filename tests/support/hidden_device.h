@@ -3,11 +3,11 @@
 // includes it too).
 #pragma once
 
-#include "platform/device.h"
-#include "platform/gl_api.h"
-#include "platform/gl_device.h"
-#include "platform/window.h"
-#include "platform/window_sdl.h"
+#include "platform/device/device.h"
+#include "platform/gl/gl_api_internal.h"
+#include "platform/gl/gl_device_internal.h"
+#include "platform/window/window.h"
+#include "platform/window/sdl_window_internal.h"
 
 namespace test_support {
 

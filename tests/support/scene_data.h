@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3dx.h"
-#include "platform/system.h"
+#include "platform/d3dx/d3dx.h"
+#include "platform/base/format.h"
+#include "platform/window/system.h"
 #include "support/scene_layout.h"
 
 #ifndef TREVOLIA_DATA_DIR

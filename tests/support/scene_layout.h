@@ -3,7 +3,7 @@
 // types alone, so the fuzz target's parser-only build can use it as well.
 #pragma once
 
-#include "platform/device_types.h"
+#include "platform/base/device_types.h"
 
 namespace test_support {
 

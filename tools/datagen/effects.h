@@ -1,5 +1,5 @@
 // The two effect files of the program, in our effect format (GLSL 3.30 code
-// blocks with technique and pass declarations; see platform/effect_format.md).
+// blocks with technique and pass declarations; see platform/formats/effect_format.md).
 #pragma once
 
 #include <string>
