@@ -1,8 +1,11 @@
 // Camera, timer and media search of the framework. The timer: the framework's clock,
-// a stoppable timer on the platform's tick source.
+// a stoppable timer on the platform's tick source. The media search: where the
+// program's data files are.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/base/result.h"
 
 class CFWTimer {
 public:
@@ -36,3 +39,30 @@ private:
 
 // The one process-wide timer, created on first use.
 CFWTimer* FWGetGlobalTimer();
+
+// --- media search ----------------------------------------------------------------------
+//
+// Finds a data file the program names ("\\Data\\c111.x", "../Data/Bild1.bmp") by trying,
+// in this order, the typical places relative to the current folder and to the
+// program's folder, the same with "media\\" before the name, then every parent
+// of the current folder and of the program's folder, with and without
+// "media\\". Existence is the only test; nothing is opened.
+//
+// Typical places for a name L: L; ..\L; ..\..\L; <program folder>\L;
+// <program folder>\..\L; <program folder>\..\..\L; <program folder>\..\<base>\L;
+// <program folder>\..\..\<base>\L; <search path>L when a search path is set
+// (<base> is the program file's name without its extension).
+//
+// Success: strDestPath holds the first candidate that exists. A candidate
+// that does not fit into cchDest characters is skipped (cut, it could name
+// another file). E_INVALIDARG for a null or empty name, a null buffer or a
+// capacity below 10, with the buffer untouched. Not found: the buffer holds
+// the name unchanged (cut to fit) and the result is FWERR_MEDIANOTFOUND.
+HRESULT FWFindMediaFileCch(wchar_t* strDestPath, int cchDest, const wchar_t* strFilename);
+// Sets the folder tried last among the typical places; a separator is
+// appended when missing. E_INVALIDARG for null; STRSAFE_E_INSUFFICIENT_BUFFER
+// (path unchanged) when it does not fit into MAX_PATH characters with its
+// separator. The program never sets one.
+HRESULT FWSetMediaSearchPath(const wchar_t* strPath);
+// The search path, empty or ending with a separator.
+const wchar_t* FWGetMediaSearchPath();

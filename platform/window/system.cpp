@@ -22,6 +22,9 @@ namespace {
 
 std::vector<std::wstring> g_args;
 bool g_argsSet = false;
+// The program file path that tests put in place of the real one.
+std::wstring g_moduleFileName;
+bool g_moduleFileNameSet = false;
 
 bool IsSep(wchar_t c) { return c == L'\\' || c == L'/'; }
 
@@ -97,9 +100,21 @@ void PlatformSetCommandLine(const std::vector<std::wstring>& args) {
 
 // --- paths and files ---------------------------------------------------------------
 
+void PlatformSetModuleFileName(const wchar_t* path) {
+    g_moduleFileNameSet = path != nullptr;
+    g_moduleFileName = path != nullptr ? path : L"";
+    for (auto& c : g_moduleFileName) {
+        if (c == L'/') c = L'\\';
+    }
+}
+
 uint32_t GetModuleFileNameW(HMODULE, wchar_t* path, uint32_t size) {
     if (path == nullptr || size == 0) return 0;
     path[0] = 0;
+    if (g_moduleFileNameSet) {
+        if (g_moduleFileName.size() >= size) return 0;
+        return CopyOut(g_moduleFileName, path, size);
+    }
     char buf[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
     if (n <= 0) return 0;

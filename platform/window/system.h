@@ -40,6 +40,9 @@ void PlatformSetCommandLine(const std::vector<std::wstring>& args);
 // Full path of the program file. Returns the length, 0 on failure (also when
 // it does not fit: a cut path would name another file).
 uint32_t GetModuleFileNameW(HMODULE module, wchar_t* path, uint32_t size);
+// Tests give the program another file path (layer form, '\' or '/'); null
+// returns to the real one.
+void PlatformSetModuleFileName(const wchar_t* path);
 // Returns the length; when the buffer is too small, the size needed
 // (terminator included) and the buffer is left alone. 0 on failure.
 uint32_t GetCurrentDirectoryW(uint32_t size, wchar_t* path);
