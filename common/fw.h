@@ -35,19 +35,23 @@ const wchar_t* DXGetErrorDescription(HRESULT hr);
 #define FW_WIDEN2_(s) L##s
 #define FW_WIDEN_(s) FW_WIDEN2_(s)
 
+// The source file that traces name: the file's own path, unless a unit names
+// itself by redefining FW_TRACE_FILE after its includes.
+#define FW_TRACE_FILE __FILE__
+
 // Checked calls. Both store the call's result in a variable `hr` of the
 // enclosing scope; on failure they trace the file, the line and the call's
 // source text (with a box allowed). FW_CHECK carries on, FW_CHECK_RETURN
 // returns the traced code from the enclosing function.
-#define FW_CHECK(x)                                                                       \
-    do {                                                                                  \
-        hr = (x);                                                                         \
-        if (FAILED(hr)) FWTrace(__FILE__, static_cast<DWORD>(__LINE__), hr, FW_WIDEN_(#x), true); \
+#define FW_CHECK(x)                                                                           \
+    do {                                                                                      \
+        hr = (x);                                                                             \
+        if (FAILED(hr)) FWTrace(FW_TRACE_FILE, static_cast<DWORD>(__LINE__), hr, FW_WIDEN_(#x), true); \
     } while (0)
-#define FW_CHECK_RETURN(x)                                                                               \
-    do {                                                                                                 \
-        hr = (x);                                                                                        \
-        if (FAILED(hr)) return FWTrace(__FILE__, static_cast<DWORD>(__LINE__), hr, FW_WIDEN_(#x), true); \
+#define FW_CHECK_RETURN(x)                                                                                   \
+    do {                                                                                                     \
+        hr = (x);                                                                                            \
+        if (FAILED(hr)) return FWTrace(FW_TRACE_FILE, static_cast<DWORD>(__LINE__), hr, FW_WIDEN_(#x), true); \
     } while (0)
 
 // Stores the code's process exit code (2..10, 1 for any other) and, for the

@@ -15,6 +15,11 @@
 #define STBI_MAX_DIMENSIONS 16384
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
+// The writer's functions stay private to this unit.
+#define STB_IMAGE_WRITE_STATIC
+#define STBI_WRITE_NO_STDIO
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
 
 namespace {
 
@@ -438,4 +443,26 @@ std::vector<uint8_t> ImageEncodeDds(UINT width, UINT height, const uint32_t* arg
         p[3] = static_cast<uint8_t>(c >> 24);  // alpha
     }
     return file;
+}
+
+std::vector<uint8_t> ImageEncodePng(UINT width, UINT height, const uint8_t* rgba, bool keepAlpha) {
+    std::vector<uint8_t> out;
+    if (rgba == nullptr || width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide) return out;
+    const int comp = keepAlpha ? 4 : 3;
+    std::vector<uint8_t> packed;
+    const uint8_t* pixels = rgba;
+    if (!keepAlpha) {
+        packed.resize(size_t{width} * height * 3);
+        for (size_t i = 0, n = size_t{width} * height; i < n; ++i) std::memcpy(&packed[i * 3], rgba + i * 4, 3);
+        pixels = packed.data();
+    }
+    auto append = [](void* context, void* data, int size) {
+        auto* bytes = static_cast<std::vector<uint8_t>*>(context);
+        const auto* p = static_cast<const uint8_t*>(data);
+        bytes->insert(bytes->end(), p, p + size);
+    };
+    if (stbi_write_png_to_func(append, &out, static_cast<int>(width), static_cast<int>(height), comp, pixels,
+                               static_cast<int>(width) * comp) == 0)
+        out.clear();
+    return out;
 }

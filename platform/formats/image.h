@@ -88,3 +88,9 @@ HRESULT ImageDecodeFile(const std::string& path, DecodedImage* out, std::string*
 // pixels: 128 + width * height * 4 bytes. Used to build in-memory images such
 // as the built-in control texture. Empty when a side is 0 or too large.
 std::vector<uint8_t> ImageEncodeDds(UINT width, UINT height, const uint32_t* argb);
+
+// Encodes 8-bit RGBA pixels (4 bytes a pixel, rows top-down) as a PNG file,
+// with its alpha channel or, without keepAlpha, as opaque RGB (screenshots:
+// a back buffer's alpha means nothing on screen). Empty when a side is 0 or
+// larger than kMaxImageSide.
+std::vector<uint8_t> ImageEncodePng(UINT width, UINT height, const uint8_t* rgba, bool keepAlpha);

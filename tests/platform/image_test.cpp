@@ -163,6 +163,31 @@ TEST(Image, DdsLayoutRoundTrips) {
     EXPECT_EQ(image.pixels, argb);
 }
 
+TEST(Image, PngEncodingRoundTripsWithAndWithoutAlpha) {
+    constexpr UINT kW = 7, kH = 3;  // odd sizes: no row padding may creep in
+    std::vector<uint8_t> rgba(kW * kH * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>(i * 37 + 5);
+    for (bool keepAlpha : {true, false}) {
+        SCOPED_TRACE(keepAlpha ? "with alpha" : "opaque");
+        const std::vector<uint8_t> png = ImageEncodePng(kW, kH, rgba.data(), keepAlpha);
+        ASSERT_FALSE(png.empty());
+        DecodedImage image;
+        std::string error;
+        ASSERT_EQ(ImageDecodeMemory(png.data(), png.size(), &image, &error), S_OK) << error;
+        EXPECT_EQ(image.info.ImageFileFormat, D3DXIFF_PNG);
+        EXPECT_EQ(image.info.Format, keepAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8);
+        ASSERT_EQ(image.pixels.size(), size_t{kW} * kH);
+        for (size_t i = 0; i < image.pixels.size(); ++i) {
+            const uint8_t* p = &rgba[i * 4];
+            const uint32_t alpha = keepAlpha ? p[3] : 0xFFu;
+            EXPECT_EQ(image.pixels[i], (alpha << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]) << i;
+        }
+    }
+    EXPECT_TRUE(ImageEncodePng(0, kH, rgba.data(), true).empty());
+    EXPECT_TRUE(ImageEncodePng(kW, kH, nullptr, true).empty());
+    EXPECT_TRUE(ImageEncodePng(kMaxImageSide + 1, 1, rgba.data(), true).empty());
+}
+
 TEST(Image, DdsWithArgbMasksAndNoAlpha) {
     std::vector<uint32_t> argb = {0x11223344u, 0x55667788u};
     std::vector<uint8_t> dds = ImageEncodeDds(2, 1, argb.data());
