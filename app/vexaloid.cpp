@@ -1,0 +1,225 @@
+// The program's entry, its input callbacks and the control panel.
+#include "app/vexaloid.h"
+
+#include <cstdio>
+#include <cwchar>
+
+#include "app/game_reset.h"
+#include "app/hud_state.h"
+#include "app/model_hooks.h"
+#include "app/sequencer.h"
+#include "app/turn_animation.h"
+#include "platform/window/system.h"
+
+#undef FW_TRACE_FILE
+#define FW_TRACE_FILE "vexaloid"
+
+CFWDialogResourceManager g_DialogResourceManager;
+CModelViewerCamera g_Camera;
+CD3DSettingsDlg g_SettingsDlg;
+CFWDialog g_HUD;
+CFWDialog g_SampleUI;
+VexaloidOptions g_Options;
+
+namespace {
+
+// Whether ModifyDeviceSettings has not been called yet in this process.
+bool s_bFirstModifyCall = true;
+
+// A caption button of the panel: identifier, caption, place and size
+// relative to the dialog's top-left corner.
+struct PanelButton {
+    int nID;
+    const wchar_t* strCaption;
+    int x, y, w, h;
+};
+
+// The eighteen turn buttons, then Reset and Mix, in the order they are added.
+constexpr PanelButton kCubeButtons[] = {
+    {101, L"r1", 120, 150, 30, 22}, {102, L"r2", 120, 180, 30, 22}, {103, L"r3", 120, 210, 30, 22},
+    {201, L"l1", 0, 150, 30, 22},   {202, L"l2", 0, 180, 30, 22},   {203, L"l3", 0, 210, 30, 22},
+    {301, L"u1", 34, 118, 22, 30},  {302, L"u2", 64, 118, 22, 30},  {303, L"u3", 94, 118, 22, 30},
+    {401, L"d1", 34, 238, 22, 30},  {402, L"d2", 64, 238, 22, 30},  {403, L"d3", 94, 238, 22, 30},
+    {501, L"b1", 50, 158, 20, 15},  {502, L"b2", 42, 178, 30, 22},  {503, L"b3", 35, 203, 40, 29},
+    {601, L"f1", 80, 158, 20, 15},  {602, L"f2", 78, 178, 30, 22},  {603, L"f3", 75, 203, 40, 29},
+    {IDC_RESET, L"Reset", -135, 10, 125, 22},
+    {IDC_MIX, L"Mix", -135, 34, 125, 22},
+};
+
+// Top-left corners of the ten picture buttons (50 x 50), sequence 1 first.
+constexpr POINT kPictureButtons[kSequenceCount] = {
+    {-20, 290}, {40, 290}, {100, 290}, {-20, 350}, {40, 350}, {100, 350}, {-80, 410}, {-20, 410}, {40, 410}, {100, 410},
+};
+
+// The part of each picture that its button shows.
+constexpr RECT kPictureSource = {0, 0, 65, 65};
+
+constexpr UINT VK_F2_KEY = 0x71;
+constexpr UINT VK_SPACE_KEY = 0x20;
+
+void SetSpeedSlider(int32_t nValue) { g_HUD.GetSlider(IDC_SPEED)->SetValue(nValue); }
+
+void CameraFrameMove(float fElapsedTime) { g_Camera.FrameMove(fElapsedTime); }
+
+}  // namespace
+
+int VexaloidMain() {
+    wchar_t strError[256];
+    if (!VexaloidParseOptions(GetCommandLineArguments(), &g_Options, strError, 256)) {
+        std::fprintf(stderr, "trevolia: %ls\n", strError);
+        return 1;
+    }
+
+    // The model reaches the panel and the camera through these.
+    g_CubeModelHooks.pfnSetSpeedSlider = SetSpeedSlider;
+    g_CubeModelHooks.pfnCameraFrameMove = CameraFrameMove;
+
+    FWSetCallbackDeviceCreated(OnCreateDevice);
+    FWSetCallbackDeviceReset(OnResetDevice);
+    FWSetCallbackDeviceLost(OnLostDevice);
+    FWSetCallbackDeviceDestroyed(OnDestroyDevice);
+    FWSetCallbackMsgProc(MsgProc);
+    FWSetCallbackKeyboard(KeyboardProc);
+    FWSetCallbackFrameRender(OnFrameRender);
+    FWSetCallbackFrameMove(OnFrameMove);
+
+    FWSetCursorSettings(true, true);
+    InitApp();
+
+    // A failed step makes the later ones fail at once; the exit code tells.
+    FWInit(true, true, true, true);
+    FWCreateWindow(L"Trevolia", nullptr, nullptr, nullptr, CW_USEDEFAULT, CW_USEDEFAULT);
+    FWCreateDevice(D3DADAPTER_DEFAULT, true, 640, 480, IsDeviceAcceptable, ModifyDeviceSettings, nullptr);
+    FWMainLoop(nullptr);
+
+    return FWGetExitCode();
+}
+
+void InitApp() {
+    g_SettingsDlg.Init(&g_DialogResourceManager);
+    g_HUD.Init(&g_DialogResourceManager, true);
+    g_SampleUI.Init(&g_DialogResourceManager, true);
+
+    g_HUD.SetCallback(OnGUIEvent, nullptr);
+    g_HUD.AddButton(IDC_TOGGLEFULLSCREEN, L"Toggle full screen", 35, 10, 125, 22, 0, false);
+    g_HUD.AddButton(IDC_CHANGEDEVICE, L"Change device (F2)", 35, 34, 125, 22, VK_F2_KEY, false);
+    g_HUD.AddSlider(IDC_SPEED, 50, 80, 100, 22, 0, 100, kDefaultSpeedSliderValue, false);
+    CFWSlider* pSlider = g_HUD.GetSlider(IDC_SPEED);
+    pSlider->SetRange(0, 100);
+    pSlider->SetValue(kDefaultSpeedSliderValue);
+
+    for (const PanelButton& b : kCubeButtons) g_HUD.AddButton(b.nID, b.strCaption, b.x, b.y, b.w, b.h, 0, false);
+
+    for (int k = 1; k <= kSequenceCount; ++k) {
+        const int nID = 800 + k;
+        const POINT& pt = kPictureButtons[k - 1];
+        g_HUD.AddButton(nID, L"", pt.x, pt.y, 50, 50, 0, false);
+
+        wchar_t strFile[32];
+        std::swprintf(strFile, 32, L"../Data/Bild%d.bmp", k);
+        g_HUD.SetTexture(static_cast<UINT>(k), strFile);
+
+        RECT rcSource = kPictureSource;
+        g_HUD.GetButton(nID)->GetElement(0)->SetTexture(static_cast<UINT>(k), &rcSource, 0xFFFFFFFF);
+    }
+
+    g_SampleUI.SetCallback(OnGUIEvent, nullptr);
+}
+
+bool IsDeviceAcceptable(D3DCAPS9* pCaps, D3DFORMAT AdapterFormat, D3DFORMAT BackBufferFormat, bool /*bWindowed*/,
+                        void* /*pUserContext*/) {
+    IDirect3D9* pD3D = FWGetD3DObject();
+    if (pD3D == nullptr) return false;
+    return SUCCEEDED(pD3D->CheckDeviceFormat(pCaps->AdapterOrdinal, pCaps->DeviceType, AdapterFormat,
+                                             D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING, D3DRTYPE_TEXTURE,
+                                             BackBufferFormat));
+}
+
+bool ModifyDeviceSettings(FWDeviceSettings* pDeviceSettings, const D3DCAPS9* pCaps, void* /*pUserContext*/) {
+    if ((pCaps->DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) == 0 ||
+        pCaps->VertexShaderVersion < D3DVS_VERSION(1, 1)) {
+        pDeviceSettings->BehaviorFlags = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+    }
+
+    // Only the very first device of the process warns about the slow
+    // reference device; a later switch to it does not.
+    if (s_bFirstModifyCall) {
+        s_bFirstModifyCall = false;
+        if (pDeviceSettings->DeviceType == D3DDEVTYPE_REF) FWDisplaySwitchingToREFWarning();
+    }
+    return true;
+}
+
+float TurnSpeedForSlider(int v) {
+    const double base = static_cast<double>(v) / 100.0 + 0.5;
+    return static_cast<float>(3.0 * base * base * base);
+}
+
+void OnGUIEvent(UINT /*nEvent*/, int nControlID, CFWControl* /*pControl*/, void* /*pUserContext*/) {
+    PanelCaption caption;
+    if (PanelCaptionForCommand(nControlID, &caption)) {
+        StartPanelTurn(caption);
+        ++g_nMoves;
+        return;
+    }
+    if (nControlID >= IDC_PICTURE_FIRST && nControlID <= IDC_PICTURE_LAST) {
+        // The sequence counts its first move itself.
+        StartSequence(nControlID - 800);
+        return;
+    }
+    switch (nControlID) {
+        case IDC_TOGGLEFULLSCREEN: FWToggleFullScreen(); break;
+        case IDC_CHANGEDEVICE: g_SettingsDlg.SetActive(!g_SettingsDlg.IsActive()); break;
+        case IDC_SPEED: g_fTurnSpeed = TurnSpeedForSlider(g_HUD.GetSlider(IDC_SPEED)->GetValue()); break;
+        case IDC_RESET: ResetCube(); break;
+        case IDC_MIX: MixCube(); break;
+        default: break;
+    }
+}
+
+void KeyboardProc(UINT nChar, bool bKeyDown, bool /*bAltDown*/, void* /*pUserContext*/) {
+    if (bKeyDown && nChar == VK_SPACE_KEY) g_bShowCredits = !g_bShowCredits;
+}
+
+LRESULT MsgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, bool* pbNoFurtherProcessing,
+                void* /*pUserContext*/) {
+    *pbNoFurtherProcessing = g_DialogResourceManager.MsgProc(hWnd, uMsg, wParam, lParam);
+    if (*pbNoFurtherProcessing) return 0;
+
+    // While the settings dialog is shown it alone sees the messages.
+    if (g_SettingsDlg.IsActive()) {
+        g_SettingsDlg.MsgProc(hWnd, uMsg, wParam, lParam);
+        return 0;
+    }
+
+    *pbNoFurtherProcessing = g_HUD.MsgProc(hWnd, uMsg, wParam, lParam);
+    if (*pbNoFurtherProcessing) return 0;
+    *pbNoFurtherProcessing = g_SampleUI.MsgProc(hWnd, uMsg, wParam, lParam);
+    if (*pbNoFurtherProcessing) return 0;
+
+    g_Camera.HandleMessages(hWnd, uMsg, wParam, lParam);
+    return 0;
+}
+
+bool VexaloidParseOptions(const std::vector<std::wstring>& args, VexaloidOptions* pOptions, wchar_t* strError,
+                          int cchError) {
+    static constexpr wchar_t kScreenshot[] = L"screenshot";
+    constexpr size_t kNameLength = sizeof(kScreenshot) / sizeof(wchar_t) - 1;
+    pOptions->strScreenshot[0] = L'\0';
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::wstring& arg = args[i];
+        if (arg.size() < 1 + kNameLength || (arg[0] != L'-' && arg[0] != L'/')) continue;
+        if (wcsncasecmp(arg.c_str() + 1, kScreenshot, kNameLength) != 0) continue;
+        const wchar_t* rest = arg.c_str() + 1 + kNameLength;
+        if (*rest != L':' || rest[1] == L'\0') {
+            std::swprintf(strError, static_cast<size_t>(cchError), L"-screenshot needs a file: -screenshot:PATH");
+            return false;
+        }
+        if (std::wcslen(rest + 1) >= MAX_PATH) {
+            std::swprintf(strError, static_cast<size_t>(cchError), L"-screenshot: the path is too long");
+            return false;
+        }
+        std::wcscpy(pOptions->strScreenshot, rest + 1);
+    }
+    return true;
+}

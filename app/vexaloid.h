@@ -1,0 +1,120 @@
+// The program on top of the framework: its entry, the callbacks it gives the
+// framework, the control panel, the scene's device resources and the frame
+// render with the head-up display.
+//
+// vexaloid.cpp holds the entry, the input callbacks and the control panel;
+// vexaloid_scene.cpp the device callbacks, the frame render and the HUD.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/fw.h"
+#include "common/fwgui.h"
+#include "common/fwmisc.h"
+#include "common/fwsettingsdlg.h"
+#include "platform/d3dx/d3dx.h"
+
+// --- the application's objects -------------------------------------------------------
+
+extern CFWDialogResourceManager g_DialogResourceManager;  // shared by every dialog
+extern CModelViewerCamera g_Camera;                       // turns the model and the view
+extern CD3DSettingsDlg g_SettingsDlg;                     // the device settings dialog
+extern CFWDialog g_HUD;                                   // the control panel
+extern CFWDialog g_SampleUI;                              // second dialog, empty
+
+// Scene resources (null while absent).
+extern ID3DXEffect* g_pEffect;   // "\Data\Vexaloid.fx": fed every frame, draws nothing
+extern ID3DXEffect* g_pEffect2;  // "\Data\shadowmap.fx": draws the cube
+extern ID3DXFont* m_pFont;       // credit lines
+extern ID3DXFont* m_pFont2;      // time and moves
+extern IDirect3DTexture9* m_pDefaultTex;  // 1 x 1 opaque white
+
+// Back-buffer size in pixels: 640 x 480 until the first reset.
+extern float BildBreite;
+extern float BildHoehe;
+// Set by every device creation: the next frame restarts the clock.
+extern bool g_bFirstFrame;
+// The vertex layout every cubelet mesh is converted to: position, normal,
+// one texture coordinate; 32 bytes.
+extern const D3DVERTEXELEMENT9 g_aVertDecl[4];
+
+// The light values of the frame render.
+extern D3DXVECTOR4 dLicht;   // light direction; w stays 0
+extern const D3DXVECTOR4 diffuse;
+extern const D3DXVECTOR4 ambient;
+
+// --- control identifiers of the panel -------------------------------------------------
+
+enum VexaloidControl : int {
+    IDC_TOGGLEFULLSCREEN = 1,
+    IDC_CHANGEDEVICE = 3,
+    IDC_SPEED = 10,
+    IDC_RESET = 701,
+    IDC_MIX = 702,
+    IDC_PICTURE_FIRST = 801,
+    IDC_PICTURE_LAST = 810,
+};
+
+// --- entry and callbacks ------------------------------------------------------------
+
+// The whole program: callbacks, panel, framework, window, device, main loop.
+// Returns the framework's exit code; the caller shuts the framework down with
+// it before the process ends.
+int VexaloidMain();
+
+// Builds the settings dialog, the two dialogs and the control panel; no
+// window or device is needed.
+void InitApp();
+
+bool IsDeviceAcceptable(D3DCAPS9* pCaps, D3DFORMAT AdapterFormat, D3DFORMAT BackBufferFormat, bool bWindowed,
+                        void* pUserContext);
+bool ModifyDeviceSettings(FWDeviceSettings* pDeviceSettings, const D3DCAPS9* pCaps, void* pUserContext);
+
+void OnGUIEvent(UINT nEvent, int nControlID, CFWControl* pControl, void* pUserContext);
+void KeyboardProc(UINT nChar, bool bKeyDown, bool bAltDown, void* pUserContext);
+LRESULT MsgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, bool* pbNoFurtherProcessing,
+                void* pUserContext);
+
+HRESULT OnCreateDevice(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC* pBackBufferSurfaceDesc,
+                       void* pUserContext);
+HRESULT OnResetDevice(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC* pBackBufferSurfaceDesc,
+                      void* pUserContext);
+void OnLostDevice(void* pUserContext);
+void OnDestroyDevice(void* pUserContext);
+void OnFrameRender(IDirect3DDevice9* pd3dDevice, double fTime, float fElapsedTime, void* pUserContext);
+
+// --- pieces of the frame render, for the tests ------------------------------------------
+
+// The turn speed (radians per second) of slider value v: 3 (v / 100 + 1/2)^3.
+float TurnSpeedForSlider(int v);
+
+// The time line for t seconds of application time into a buffer of
+// kHudTextLength characters; *pbNegative tells that the seconds came out
+// below zero through rounding (the line is then drawn light red).
+void FormatTimeText(double t, wchar_t* strText, bool* pbNegative);
+
+// A point of the 1024 x 768 design grid on a W x H back buffer.
+POINT HudGridPoint(float W, float H, int X, int Y);
+
+// The three credit lines.
+extern const wchar_t* const g_strCredits[3];
+
+// --- options of our own -------------------------------------------------------------------
+
+// Options the program reads beside the framework's (which ignores unknown
+// ones): "-screenshot:PATH" writes the last rendered frame to PATH (PNG) when
+// the device goes away. Returns false with a message in *strError for a
+// malformed option of ours.
+struct VexaloidOptions {
+    wchar_t strScreenshot[MAX_PATH];
+};
+extern VexaloidOptions g_Options;
+bool VexaloidParseOptions(const std::vector<std::wstring>& args, VexaloidOptions* pOptions, wchar_t* strError,
+                          int cchError);
+
+// Writes the back buffer of pd3dDevice to a PNG file (through a temporary
+// file and a rename, so a failed write leaves no half file). E_FAIL when the
+// buffer cannot be read or the file cannot be written.
+HRESULT SaveBackBufferPng(IDirect3DDevice9* pd3dDevice, const wchar_t* strPath);

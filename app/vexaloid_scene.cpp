@@ -1,0 +1,378 @@
+// The scene on the device: the four device callbacks (effects, meshes,
+// fonts, the default texture, the dialogs' device objects), the frame render
+// with the head-up display, and screenshots of the back buffer.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "app/cube_state.h"
+#include "app/game_reset.h"
+#include "app/hud_state.h"
+#include "app/vexaloid.h"
+#include "platform/formats/image.h"
+#include "platform/window/system.h"
+
+#undef FW_TRACE_FILE
+#define FW_TRACE_FILE "vexaloid"
+
+ID3DXEffect* g_pEffect = nullptr;
+ID3DXEffect* g_pEffect2 = nullptr;
+ID3DXFont* m_pFont = nullptr;
+ID3DXFont* m_pFont2 = nullptr;
+IDirect3DTexture9* m_pDefaultTex = nullptr;
+
+float BildBreite = 640.0f;
+float BildHoehe = 480.0f;
+bool g_bFirstFrame = false;
+
+const D3DVERTEXELEMENT9 g_aVertDecl[4] = {
+    {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+    {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+    {0, 24, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+    D3DDECL_END(),
+};
+
+D3DXVECTOR4 dLicht = {0.0f, 0.0f, 0.0f, 0.0f};
+const D3DXVECTOR4 diffuse = {0.9f, 0.9f, 0.9f, 1.0f};
+const D3DXVECTOR4 ambient = {0.9f, 0.9f, 0.9f, 1.0f};
+
+// This frame's matrices.
+D3DXMATRIX mWorld, mView, mProj, mWorldViewProjection, mWorldView;
+
+const wchar_t* const g_strCredits[3] = {
+    L"Trevolia 0.1",
+    L"C++20 on SDL2 and OpenGL 3.3",
+    L"Space hides these lines, F2 changes the device",
+};
+
+namespace {
+
+// Colours of the HUD lines.
+constexpr D3DCOLOR kTimeColour = 0xFF6464FF;          // (100/255, 100/255, 1, 1)
+constexpr D3DCOLOR kTimeNegativeColour = 0xFFFF6464;  // (1, 100/255, 100/255, 1)
+constexpr D3DCOLOR kMovesColour = 0xFF64FF64;         // (100/255, 1, 100/255, 1)
+constexpr D3DCOLOR kCreditColour = 0xFF6464FF;
+
+// Whether a frame has been drawn on the current device (for the screenshot
+// taken when the device goes away).
+bool s_bFrameRendered = false;
+
+// Traces a failed call on cubelet k; the call's text has two "%d": the
+// cubelet's index, then its code.
+HRESULT TraceCubeletCall(int nLine, HRESULT hr, const wchar_t* strFormat, int k) {
+    wchar_t strText[256];
+    std::swprintf(strText, 256, strFormat, k, kCubeletCodes[k]);
+    return FWTrace(FW_TRACE_FILE, static_cast<DWORD>(nLine), hr, strText, true);
+}
+
+template <typename T>
+void SafeRelease(T*& p) {
+    if (p != nullptr) {
+        p->Release();
+        p = nullptr;
+    }
+}
+
+// Draws one HUD line at a design-grid position.
+void DrawHudLine(ID3DXFont* pFont, const wchar_t* strText, int X, int Y, D3DCOLOR colour) {
+    if (pFont == nullptr) return;
+    const POINT pt = HudGridPoint(BildBreite, BildHoehe, X, Y);
+    RECT rc = {pt.x, pt.y, 1, 1};
+    pFont->DrawTextW(nullptr, strText, -1, &rc, DT_NOCLIP, colour);
+}
+
+void RenderHud(double fTime) {
+    bool bNegative = false;
+    FormatTimeText(fTime, g_strTimeText, &bNegative);
+    std::swprintf(g_strMovesText, kHudTextLength, L"moves: %ld", static_cast<long>(g_nMoves));
+    g_strMovesText[kHudTextLength - 1] = L'\0';
+
+    DrawHudLine(m_pFont2, g_strTimeText, 20, 5, bNegative ? kTimeNegativeColour : kTimeColour);
+    DrawHudLine(m_pFont2, g_strMovesText, 20, 80, kMovesColour);
+    if (g_bShowCredits) {
+        DrawHudLine(m_pFont, g_strCredits[0], 400, 5, kCreditColour);
+        DrawHudLine(m_pFont, g_strCredits[1], 400, 45, kCreditColour);
+        DrawHudLine(m_pFont, g_strCredits[2], 440, 85, kCreditColour);
+    }
+}
+
+}  // namespace
+
+// --- device callbacks --------------------------------------------------------------------
+
+// clang-format off
+// The checked calls' source texts are their trace texts: keep their spacing.
+HRESULT OnCreateDevice(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC* /*pBackBufferSurfaceDesc*/,
+                       void* /*pUserContext*/) {
+    HRESULT hr;
+
+    FW_CHECK_RETURN(g_DialogResourceManager.OnCreateDevice( pd3dDevice ));
+    FW_CHECK_RETURN(g_SettingsDlg.OnCreateDevice( pd3dDevice ));
+
+    FW_CHECK_RETURN(pd3dDevice->CreateTexture( 1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &m_pDefaultTex, NULL ));
+    D3DLOCKED_RECT lr;
+    FW_CHECK_RETURN(m_pDefaultTex->LockRect( 0, &lr, NULL, 0 ));
+    const DWORD dwWhite = 0xFFFFFFFF;
+    std::memcpy(lr.pBits, &dwWhite, sizeof(dwWhite));
+    FW_CHECK_RETURN(m_pDefaultTex->UnlockRect( 0 ));
+
+    DWORD dwShaderFlags = D3DXFX_NOT_CLONEABLE;
+#ifndef NDEBUG
+    dwShaderFlags |= D3DXSHADER_DEBUG;
+#endif
+
+    wchar_t str[MAX_PATH];
+    FW_CHECK_RETURN(FWFindMediaFileCch( str, MAX_PATH, L"\\Data\\Vexaloid.fx" ));
+    FW_CHECK_RETURN(D3DXCreateEffectFromFile( pd3dDevice, str, NULL, NULL, dwShaderFlags, NULL, &g_pEffect, NULL ));
+    wchar_t str2[MAX_PATH];
+    FW_CHECK_RETURN(FWFindMediaFileCch( str2, MAX_PATH, L"\\Data\\shadowmap.fx" ));
+    FW_CHECK_RETURN(D3DXCreateEffectFromFile( pd3dDevice, str2, NULL, NULL, dwShaderFlags, NULL, &g_pEffect2, NULL ));
+
+    ResetGameState();
+
+    const D3DXVECTOR3 vecEye(4.0f, 4.0f, -10.0f);
+    const D3DXVECTOR3 vecAt(0.0f, 0.0f, 0.0f);
+    g_Camera.SetViewParams(&vecEye, &vecAt);
+
+    g_bFirstFrame = true;
+    s_bFrameRendered = false;
+
+    for (int k = 0; k < kCubeletCount; ++k) {
+        Cubelet& cubelet = m_Cube[k];
+        wchar_t strName[32];
+        std::swprintf(strName, 32, L"\\Data\\c%d.x", kCubeletCodes[k]);
+        hr = FWFindMediaFileCch(cubelet.m_strMeshFilename, MAX_PATH, strName);
+        if (FAILED(hr))
+            return TraceCubeletCall(__LINE__, hr, L"FWFindMediaFileCch( m_Cube[%d].m_strMeshFilename, MAX_PATH, L\"\\\\Data\\\\c%d.x\" )", k);
+
+        if (FAILED(cubelet.m_Mesh.Create(pd3dDevice, cubelet.m_strMeshFilename))) return FWERR_MEDIANOTFOUND;
+        // The faces of the cubelet are the mesh's first six materials.
+        if (cubelet.m_Mesh.m_dwNumMaterials < static_cast<DWORD>(kFaceSlotCount)) {
+            std::fprintf(stderr, "trevolia: %s has %u materials; a cubelet needs six\n",
+                         PlatformNativePath(cubelet.m_strMeshFilename).c_str(),
+                         static_cast<unsigned>(cubelet.m_Mesh.m_dwNumMaterials));
+            return FWERR_MEDIANOTFOUND;
+        }
+
+        hr = cubelet.m_Mesh.SetVertexDecl(pd3dDevice, g_aVertDecl, true, true, false);
+        if (FAILED(hr)) return TraceCubeletCall(__LINE__, hr, L"m_Cube[%d].m_Mesh.SetVertexDecl( pd3dDevice, g_aVertDecl )", k);
+
+        D3DXMatrixIdentity(&cubelet.m_mWorld);
+        cubelet.m_mWorld._41 = g_CubeletPose[k].vOffset.x;
+        cubelet.m_mWorld._42 = g_CubeletPose[k].vOffset.y;
+        cubelet.m_mWorld._43 = g_CubeletPose[k].vOffset.z;
+        g_CubeletPose[k].nCode = kCubeletCodes[k];
+    }
+
+    for (int i = 0; i < kCubeletCount; ++i)
+        for (int j = 0; j < kFaceSlotCount; ++j) g_InitialMaterials[i][j] = m_Cube[i].m_Mesh.m_pMaterials[j];
+
+    return S_OK;
+}
+
+HRESULT OnResetDevice(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC* pBackBufferSurfaceDesc,
+                      void* /*pUserContext*/) {
+    HRESULT hr;
+
+    BildBreite = static_cast<float>(pBackBufferSurfaceDesc->Width);
+    BildHoehe = static_cast<float>(pBackBufferSurfaceDesc->Height);
+
+    SafeRelease(m_pFont);
+    SafeRelease(m_pFont2);
+    FW_CHECK_RETURN(D3DXCreateFont( pd3dDevice, BildHoehe/16, BildBreite/80, FW_BOLD, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Comic Sans MS", &m_pFont ));
+    FW_CHECK_RETURN(D3DXCreateFont( pd3dDevice, BildHoehe/8, BildBreite/40, FW_BOLD, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Comic Sans MS", &m_pFont2 ));
+
+    FW_CHECK_RETURN(g_DialogResourceManager.OnResetDevice());
+    FW_CHECK_RETURN(g_SettingsDlg.OnResetDevice());
+
+    if (g_pEffect) FW_CHECK_RETURN(g_pEffect->OnResetDevice());
+    if (g_pEffect2) FW_CHECK_RETURN(g_pEffect2->OnResetDevice());
+
+    const float fAspectRatio = BildBreite / BildHoehe;
+    g_Camera.SetProjParams(D3DX_PI / 4, fAspectRatio, 0.1f, 1000.0f);
+    g_Camera.SetWindow(static_cast<int>(pBackBufferSurfaceDesc->Width),
+                       static_cast<int>(pBackBufferSurfaceDesc->Height), 0.9f);
+
+    const int W = static_cast<int>(pBackBufferSurfaceDesc->Width);
+    const int H = static_cast<int>(pBackBufferSurfaceDesc->Height);
+    g_HUD.SetLocation(W - 170, 0);
+    g_HUD.SetSize(170, 170);
+    g_SampleUI.SetLocation(W - 170, H - 350);
+    g_SampleUI.SetSize(170, 300);
+
+    for (int i = 0; i < kCubeletCount; ++i) FW_CHECK_RETURN(m_Cube[i].m_Mesh.RestoreDeviceObjects( pd3dDevice ));
+
+    return S_OK;
+}
+// clang-format on
+
+void OnLostDevice(void* /*pUserContext*/) {
+    g_DialogResourceManager.OnLostDevice();
+    g_SettingsDlg.OnLostDevice();
+    if (m_pFont) m_pFont->OnLostDevice();
+    if (m_pFont2) m_pFont2->OnLostDevice();
+    if (g_pEffect) g_pEffect->OnLostDevice();
+    if (g_pEffect2) g_pEffect2->OnLostDevice();
+    for (Cubelet& cubelet : m_Cube) cubelet.m_Mesh.InvalidateDeviceObjects();
+}
+
+void OnDestroyDevice(void* /*pUserContext*/) {
+    // The last frame drawn, when the command line asked for it.
+    if (g_Options.strScreenshot[0] != L'\0' && s_bFrameRendered) {
+        IDirect3DDevice9* pd3dDevice = FWGetD3DDevice();
+        if (pd3dDevice == nullptr || FAILED(SaveBackBufferPng(pd3dDevice, g_Options.strScreenshot)))
+            std::fprintf(stderr, "trevolia: could not write the screenshot %s\n",
+                         PlatformNativePath(g_Options.strScreenshot).c_str());
+    }
+    s_bFrameRendered = false;
+
+    g_DialogResourceManager.OnDestroyDevice();
+    g_SettingsDlg.OnDestroyDevice();
+    SafeRelease(g_pEffect);
+    SafeRelease(g_pEffect2);
+    SafeRelease(m_pFont);
+    SafeRelease(m_pFont2);
+    for (Cubelet& cubelet : m_Cube) cubelet.m_Mesh.Destroy();
+    SafeRelease(m_pDefaultTex);
+}
+
+// --- frame render ------------------------------------------------------------------------
+
+// clang-format off
+void OnFrameRender(IDirect3DDevice9* pd3dDevice, double fTime, float fElapsedTime, void* /*pUserContext*/) {
+    HRESULT hr;
+
+    if (g_bFirstFrame) {
+        FWGetGlobalTimer()->Reset();
+        fTime = 0.0;
+        ResetGameState();
+        g_bFirstFrame = false;
+    }
+
+    if (g_SettingsDlg.IsActive()) {
+        g_SettingsDlg.OnRender(fElapsedTime);
+        s_bFrameRendered = true;
+        return;
+    }
+
+    FW_CHECK(pd3dDevice->Clear(0L, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_ARGB(0, 66, 75, 121), 1.0f, 0L));
+
+    mWorld = *g_Camera.GetWorldMatrix();
+    mProj = *g_Camera.GetProjMatrix();
+    mView = *g_Camera.GetViewMatrix();
+    mWorldViewProjection = mWorld * mView * mProj;
+
+    SetViewOrientation(mWorld);
+
+    if (FAILED(pd3dDevice->BeginScene())) return;
+
+    FW_CHECK(g_pEffect->SetTechnique( "RenderScene" ));
+    FW_CHECK(g_pEffect->SetMatrix( "g_mWorldViewProjection", &mWorldViewProjection ));
+    FW_CHECK(g_pEffect->SetMatrix( "g_mWorld", &matWorld ));
+
+    UINT cPass = 0;
+    FW_CHECK(g_pEffect2->SetTechnique( "RenderScene" ));
+    FW_CHECK(g_pEffect2->SetMatrix( "g_mProj", &mWorldViewProjection ));
+    FW_CHECK(g_pEffect2->Begin( &cPass, 0 ));
+
+    for (UINT p = 0; p < cPass; ++p) {
+        FW_CHECK(g_pEffect2->BeginPass( p ));
+
+        dLicht.x = 0.0f;
+        dLicht.y = 1.0f;
+        dLicht.z = 0.0f;
+        FW_CHECK(g_pEffect2->SetVector( "g_vLightDir", &dLicht ));
+        FW_CHECK(g_pEffect2->SetVector( "g_vLightDiffuse", &diffuse ));
+        FW_CHECK(g_pEffect2->SetVector( "g_vLightAmbient", &ambient ));
+
+        dLicht.x = static_cast<float>(0.7 * static_cast<double>(g_mOrientY._11));
+        dLicht.y = static_cast<float>(0.7 * static_cast<double>(g_mOrientX._22));
+        dLicht.z = static_cast<float>(-0.7 * static_cast<double>(g_mOrient._33));
+        FW_CHECK(g_pEffect2->SetVector( "g_vLightDir", &dLicht ));
+
+        for (int k = 0; k < kCubeletCount; ++k) {
+            mWorldView = m_Cube[k].m_mWorld * matWorld;
+            FW_CHECK(g_pEffect2->SetMatrix( "g_mWorldView", &mWorldView ));
+
+            ID3DXMesh* pMesh = m_Cube[k].m_Mesh.GetMesh();
+            const DWORD dwNumMaterials = m_Cube[k].m_Mesh.m_dwNumMaterials;
+            for (DWORD i = 0; i < dwNumMaterials; ++i) {
+                const D3DCOLORVALUE& dif = m_Cube[k].m_Mesh.m_pMaterials[i].Diffuse;
+                const D3DXVECTOR4 vDif(0.9f * dif.r, 0.9f * dif.g, 0.9f * dif.b, dif.a);
+                FW_CHECK(g_pEffect2->SetVector( "g_vMaterial", &vDif ));
+                if (m_Cube[k].m_Mesh.m_pTextures[i] != nullptr)
+                    FW_CHECK(g_pEffect2->SetTexture( "g_txScene", m_Cube[k].m_Mesh.m_pTextures[i] ));
+                else
+                    FW_CHECK(g_pEffect2->SetTexture( "g_txScene", m_pDefaultTex ));
+                FW_CHECK(g_pEffect2->CommitChanges());
+                FW_CHECK(pMesh->DrawSubset( i ));
+            }
+        }
+
+        FW_CHECK(g_pEffect2->EndPass());
+    }
+    FW_CHECK(g_pEffect2->End());
+
+    RenderHud(fTime);
+
+    FWPerfBeginEvent(0xFFC86464, L"HUD / Stats");
+    FW_CHECK(g_HUD.OnRender( fElapsedTime ));
+    FW_CHECK(g_SampleUI.OnRender( fElapsedTime ));
+    FWPerfEndEvent();
+
+    FW_CHECK(pd3dDevice->EndScene());
+    s_bFrameRendered = true;
+}
+// clang-format on
+
+// --- pieces of the frame render ------------------------------------------------------------
+
+void FormatTimeText(double t, wchar_t* strText, bool* pbNegative) {
+    const float h = static_cast<float>(t / 3600.0);
+    const int32_t nH = static_cast<int32_t>(h);
+    const float fHours = static_cast<float>(nH) * 3600.0f;
+    const float m = static_cast<float>((t - static_cast<double>(fHours)) / 60.0);
+    const int32_t nM = static_cast<int32_t>(m);
+    const float fMinutes = static_cast<float>(nM) * 60.0f;
+    const float s = static_cast<float>(t - static_cast<double>(fHours) - static_cast<double>(fMinutes));
+    const int32_t nS = static_cast<int32_t>(s);
+
+    if (nH != 0)
+        std::swprintf(strText, kHudTextLength, L"time: %ldh %ldmin %lds", static_cast<long>(nH), static_cast<long>(nM),
+                      static_cast<long>(nS));
+    else if (nM != 0)
+        std::swprintf(strText, kHudTextLength, L"time: %ldmin %lds", static_cast<long>(nM), static_cast<long>(nS));
+    else
+        std::swprintf(strText, kHudTextLength, L"time: %0.1fs", static_cast<double>(s));
+    strText[kHudTextLength - 1] = L'\0';
+    *pbNegative = s < 0.0f;
+}
+
+POINT HudGridPoint(float W, float H, int X, int Y) {
+    const float x = W / 1024.0f * static_cast<float>(X);
+    const float y = H / 768.0f * static_cast<float>(Y);
+    return POINT{static_cast<LONG>(x), static_cast<LONG>(y)};
+}
+
+HRESULT SaveBackBufferPng(IDirect3DDevice9* pd3dDevice, const wchar_t* strPath) {
+    std::vector<uint8_t> rgba;
+    UINT width = 0, height = 0;
+    if (FAILED(pd3dDevice->ReadBackBuffer(&rgba, &width, &height)) || width == 0 || height == 0) return E_FAIL;
+    const std::vector<uint8_t> png = ImageEncodePng(width, height, rgba.data(), false);
+    if (png.empty()) return E_FAIL;
+
+    const std::string path = PlatformNativePath(strPath);
+    const std::string temp = path + ".part";
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (f == nullptr) return E_FAIL;
+    const bool bWritten = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    const bool bClosed = std::fclose(f) == 0;
+    if (!bWritten || !bClosed || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return E_FAIL;
+    }
+    return S_OK;
+}

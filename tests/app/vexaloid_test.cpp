@@ -1,0 +1,225 @@
+// The application's callbacks and HUD arithmetic, without a window: the
+// command table, the keyboard, the time text, the HUD grid, the device
+// acceptance and modification rules and the program's own options.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "app/game_reset.h"
+#include "app/hud_state.h"
+#include "app/model_hooks.h"
+#include "app/sequencer.h"
+#include "app/turn_animation.h"
+#include "app/vexaloid.h"
+#include "model_fixture.h"
+
+namespace {
+
+// The panel built once, as at program start; no window or device.
+class VexaloidTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static bool built = false;
+        if (!built) {
+            InitApp();
+            g_CubeModelHooks.pfnSetSpeedSlider = [](int32_t v) { g_HUD.GetSlider(IDC_SPEED)->SetValue(v); };
+            built = true;
+        }
+    }
+    void SetUp() override {
+        ResetGameState();
+        SetViewOrientation(model_test::Identity());
+    }
+    void TearDown() override { g_CubeModelHooks.pfnSetSpeedSlider = nullptr; }
+};
+
+TEST_F(VexaloidTest, TurnCommandsStartTheirPanelTurnAndCountAMoveEvenWhenBusy) {
+    // In the home view button r1 is model turn 0, ... f3 is model turn 17.
+    const int ids[18] = {101, 102, 103, 201, 202, 203, 301, 302, 303, 401, 402, 403, 501, 502, 503, 601, 602, 603};
+    for (int i = 0; i < 18; ++i) {
+        ResetGameState();
+        OnGUIEvent(EVENT_BUTTON_CLICKED, ids[i], nullptr, nullptr);
+        EXPECT_EQ(g_nMoves, 1) << ids[i];
+        EXPECT_TRUE(g_bTurning) << ids[i];
+        EXPECT_TRUE(g_bTurnRunning[i]) << ids[i];
+        // A second press while the turn animates starts nothing but counts.
+        OnGUIEvent(EVENT_BUTTON_CLICKED, ids[(i + 1) % 18], nullptr, nullptr);
+        EXPECT_EQ(g_nMoves, 2) << ids[i];
+        EXPECT_FALSE(g_bTurnRunning[(i + 1) % 18]) << ids[i];
+    }
+}
+
+TEST_F(VexaloidTest, PictureCommandsStartTheirSequenceAndCountOneMove) {
+    for (int n = 1; n <= 10; ++n) {
+        ResetGameState();
+        OnGUIEvent(EVENT_BUTTON_CLICKED, 800 + n, nullptr, nullptr);
+        EXPECT_EQ(g_nSeqStep[n - 1], 1) << n;
+        EXPECT_EQ(g_nMoves, 1) << n;
+        EXPECT_TRUE(g_bTurning) << n;
+    }
+}
+
+TEST_F(VexaloidTest, UnknownIdentifiersDoNothing) {
+    const model_test::Faces before = model_test::TakeFaces();
+    for (int id : {0, 2, 4, 11, 100, 104, 700, 703, 800, 811, -1}) {
+        OnGUIEvent(EVENT_BUTTON_CLICKED, id, nullptr, nullptr);
+        EXPECT_EQ(g_nMoves, 0) << id;
+        EXPECT_FALSE(g_bTurning) << id;
+    }
+    EXPECT_TRUE(model_test::TakeFaces() == before);
+}
+
+TEST_F(VexaloidTest, SliderSetsTheTurnSpeedFromItsValue) {
+    struct Case {
+        int v;
+        float speed;
+    } cases[] = {{0, 0.375f}, {50, 3.0f}, {100, 10.125f}, {25, static_cast<float>(3.0 * 0.75 * 0.75 * 0.75)}};
+    for (const Case& c : cases) {
+        g_HUD.GetSlider(IDC_SPEED)->SetValue(c.v);
+        OnGUIEvent(EVENT_SLIDER_VALUE_CHANGED, IDC_SPEED, g_HUD.GetSlider(IDC_SPEED), nullptr);
+        EXPECT_FLOAT_EQ(g_fTurnSpeed, c.speed) << c.v;
+        EXPECT_EQ(TurnSpeedForSlider(c.v), c.speed) << c.v;
+    }
+    // The game-state reset puts the slider and the speed back.
+    ResetGameState();
+    EXPECT_EQ(g_HUD.GetSlider(IDC_SPEED)->GetValue(), 50);
+    EXPECT_EQ(g_fTurnSpeed, 3.0f);
+}
+
+TEST_F(VexaloidTest, ResetAndMixAreNotMoves) {
+    OnGUIEvent(EVENT_BUTTON_CLICKED, 101, nullptr, nullptr);
+    OnGUIEvent(EVENT_BUTTON_CLICKED, IDC_MIX, nullptr, nullptr);
+    EXPECT_EQ(g_nMoves, 0);
+    g_bShowCredits = true;
+    OnGUIEvent(EVENT_BUTTON_CLICKED, 201, nullptr, nullptr);
+    OnGUIEvent(EVENT_BUTTON_CLICKED, IDC_RESET, nullptr, nullptr);
+    EXPECT_EQ(g_nMoves, 0);
+    EXPECT_FALSE(g_bShowCredits);
+    EXPECT_FALSE(g_bTurning);
+}
+
+TEST_F(VexaloidTest, ChangeDeviceTogglesTheSettingsDialog) {
+    const bool before = g_SettingsDlg.IsActive();
+    OnGUIEvent(EVENT_BUTTON_CLICKED, IDC_CHANGEDEVICE, nullptr, nullptr);
+    EXPECT_NE(g_SettingsDlg.IsActive(), before);
+    OnGUIEvent(EVENT_BUTTON_CLICKED, IDC_CHANGEDEVICE, nullptr, nullptr);
+    EXPECT_EQ(g_SettingsDlg.IsActive(), before);
+}
+
+TEST_F(VexaloidTest, SpaceKeyDownTogglesTheCreditsAndNothingElseDoes) {
+    KeyboardProc(0x20, true, false, nullptr);
+    EXPECT_TRUE(g_bShowCredits);
+    KeyboardProc(0x20, false, false, nullptr);  // release
+    KeyboardProc(0x41, true, false, nullptr);   // another key
+    KeyboardProc(0x20, true, true, nullptr);    // Alt does not matter
+    EXPECT_FALSE(g_bShowCredits);
+}
+
+TEST_F(VexaloidTest, PanelHasEveryControlAtItsPlace) {
+    struct Expect {
+        int id;
+        int x, y, w, h;
+    } table[] = {{1, 35, 10, 125, 22},    {3, 35, 34, 125, 22},   {10, 50, 80, 100, 22},  {103, 120, 210, 30, 22},
+                 {201, 0, 150, 30, 22},   {301, 34, 118, 22, 30}, {403, 94, 238, 22, 30}, {501, 50, 158, 20, 15},
+                 {603, 75, 203, 40, 29},  {701, -135, 10, 125, 22}, {702, -135, 34, 125, 22}, {801, -20, 290, 50, 50},
+                 {807, -80, 410, 50, 50}, {810, 100, 410, 50, 50}};
+    for (const Expect& e : table) {
+        CFWControl* c = g_HUD.GetControl(e.id);
+        ASSERT_NE(c, nullptr) << e.id;
+        EXPECT_EQ(c->m_x, e.x) << e.id;
+        EXPECT_EQ(c->m_y, e.y) << e.id;
+        EXPECT_EQ(c->m_width, e.w) << e.id;
+        EXPECT_EQ(c->m_height, e.h) << e.id;
+    }
+    EXPECT_EQ(g_HUD.GetButton(3)->GetHotkey(), 0x71u);
+    EXPECT_EQ(g_HUD.GetSlider(10)->GetValue(), 50);
+    // Picture button k shows region (0, 0, 65, 65) of texture slot k.
+    for (int k = 1; k <= 10; ++k) {
+        CFWElement* face = g_HUD.GetButton(800 + k)->GetElement(0);
+        EXPECT_EQ(face->iTexture, static_cast<UINT>(k));
+        EXPECT_EQ(face->rcTexture.right, 65);
+        EXPECT_EQ(face->rcTexture.bottom, 65);
+    }
+}
+
+TEST(VexaloidTime, TimeTextFollowsTheClock) {
+    struct Case {
+        double t;
+        const wchar_t* text;
+    } cases[] = {
+        {0.0, L"time: 0.0s"},          {7.3, L"time: 7.3s"},          {59.95, L"time: 60.0s"},
+        {60.2, L"time: 1min 0s"},      {125.0, L"time: 2min 5s"},     {3600.0 + 12.0, L"time: 1h 0min 12s"},
+        {3725.0, L"time: 1h 2min 5s"},
+    };
+    for (const Case& c : cases) {
+        wchar_t text[kHudTextLength];
+        bool negative = true;
+        FormatTimeText(c.t, text, &negative);
+        EXPECT_STREQ(text, c.text) << c.t;
+        EXPECT_FALSE(negative) << c.t;
+    }
+}
+
+TEST(VexaloidTime, SecondsRoundedBelowZeroAreReported) {
+    // Just below an hour the hours round up to 1 in float and the seconds
+    // come out negative: the line then turns light red.
+    wchar_t text[kHudTextLength];
+    bool negative = false;
+    FormatTimeText(3599.9999, text, &negative);
+    EXPECT_TRUE(negative);
+}
+
+TEST(VexaloidHud, GridPositionsScaleWithTheBackBuffer) {
+    EXPECT_EQ(HudGridPoint(800, 600, 20, 80).x, 15);
+    EXPECT_EQ(HudGridPoint(800, 600, 20, 80).y, 62);
+    EXPECT_EQ(HudGridPoint(800, 600, 400, 5).x, 312);
+    EXPECT_EQ(HudGridPoint(800, 600, 400, 5).y, 3);
+    EXPECT_EQ(HudGridPoint(1024, 768, 440, 85).x, 440);
+    EXPECT_EQ(HudGridPoint(1024, 768, 440, 85).y, 85);
+}
+
+TEST(VexaloidDevice, ModifySettingsFallsBackToSoftwareVertexProcessing) {
+    struct Case {
+        DWORD devCaps;
+        DWORD vs;
+        DWORD expected;
+    } cases[] = {
+        {D3DDEVCAPS_HWTRANSFORMANDLIGHT, D3DVS_VERSION(1, 1), 0x40 | 0x10},
+        {D3DDEVCAPS_HWTRANSFORMANDLIGHT, D3DVS_VERSION(3, 0), 0x40 | 0x10},
+        {D3DDEVCAPS_HWTRANSFORMANDLIGHT, D3DVS_VERSION(1, 0), 0x20},
+        {0, D3DVS_VERSION(3, 0), 0x20},
+        {0, 0, 0x20},
+    };
+    for (const Case& c : cases) {
+        D3DCAPS9 caps{};
+        caps.DevCaps = c.devCaps;
+        caps.VertexShaderVersion = c.vs;
+        FWDeviceSettings settings{};
+        settings.DeviceType = D3DDEVTYPE_HAL;
+        settings.BehaviorFlags = 0x40 | 0x10;  // hardware, pure
+        EXPECT_TRUE(ModifyDeviceSettings(&settings, &caps, nullptr));
+        EXPECT_EQ(settings.BehaviorFlags, c.expected) << std::hex << c.devCaps << " " << c.vs;
+    }
+}
+
+TEST(VexaloidOptionsTest, ScreenshotOptionTakesAPath) {
+    VexaloidOptions options{};
+    wchar_t error[128] = L"";
+    EXPECT_TRUE(VexaloidParseOptions({L"trevolia", L"-windowed", L"-screenshot:/tmp/a b.png"}, &options, error, 128));
+    EXPECT_STREQ(options.strScreenshot, L"/tmp/a b.png");
+    EXPECT_TRUE(VexaloidParseOptions({L"trevolia", L"/SCREENSHOT:x.png"}, &options, error, 128));
+    EXPECT_STREQ(options.strScreenshot, L"x.png");
+    EXPECT_TRUE(VexaloidParseOptions({L"trevolia"}, &options, error, 128));
+    EXPECT_STREQ(options.strScreenshot, L"");
+
+    for (const wchar_t* bad : {L"-screenshot", L"-screenshot:"}) {
+        error[0] = L'\0';
+        EXPECT_FALSE(VexaloidParseOptions({L"trevolia", bad}, &options, error, 128)) << bad;
+        EXPECT_NE(std::wstring(error).find(L"-screenshot"), std::wstring::npos) << bad;
+    }
+    const std::wstring tooLong = L"-screenshot:" + std::wstring(MAX_PATH, L'a');
+    EXPECT_FALSE(VexaloidParseOptions({L"trevolia", tooLong}, &options, error, 128));
+}
+
+}  // namespace
