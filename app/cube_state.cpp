@@ -62,6 +62,7 @@ CubeletPose* g_pSlot[kCubeletCount] = {
     &g_CubeletPose[20], &g_CubeletPose[21], &g_CubeletPose[22], &g_CubeletPose[23], &g_CubeletPose[24],
     &g_CubeletPose[25]};
 FaceMaterial g_InitialMaterials[kCubeletCount][kFaceSlotCount];
+FaceMaterial g_CubeletFaceStore[kCubeletCount][kFaceSlotCount];
 
 bool g_bTurnRunning[kModelTurnCount];
 bool g_bTurning;

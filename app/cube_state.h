@@ -28,6 +28,7 @@
 
 #include <cstdint>
 
+#include "common/fwmesh.h"
 #include "platform/base/device_types.h"
 #include "platform/base/maths.h"
 #include "platform/base/types.h"
@@ -79,10 +80,10 @@ const CubeLayer& GetCubeLayer(CubeAxis axis, int32_t nDigit);
 struct Cubelet {
     // The mesh file's full path as found by the media search.
     wchar_t m_strMeshFilename[MAX_PATH];
-    // Storage of the six face slots. Read and write them only through
-    // CubeletFaces(); when the cubelet gets its mesh, the mesh's material
-    // array takes this place and CubeletFaces() returns it instead.
-    FaceMaterial m_FaceStore[kFaceSlotCount];
+    // The cubelet's mesh. Once it is loaded (with at least six materials)
+    // its materials 0 ... 5 are the cubelet's face slots; reach them only
+    // through CubeletFaces().
+    CFWMesh m_Mesh;
     // World matrix, rebuilt by every frame move from the cubelet's pose.
     D3DXMATRIX m_mWorld;
 };
@@ -124,10 +125,20 @@ extern D3DXMATRIX g_mOrient;   // W
 extern D3DXMATRIX g_mOrientY;  // W x rotation-y(-pi/2)
 extern D3DXMATRIX g_mOrientX;  // W x rotation-x(+pi/2)
 
-// The six face slots of cubelet k (0 ... 25), slots 0 ... 5 consecutive.
-// This is the only way the model reaches a cubelet's faces, so moving the
-// faces into the cubelet's mesh changes this function and nothing else.
-inline FaceMaterial* CubeletFaces(int32_t k) { return m_Cube[k].m_FaceStore; }
+// Where the face slots of a cubelet are kept while its mesh is not loaded
+// (the model's tests, benchmarks and tools run without a window or device).
+extern FaceMaterial g_CubeletFaceStore[kCubeletCount][kFaceSlotCount];
+
+// The six face slots of cubelet k (0 ... 25), slots 0 ... 5 consecutive: the
+// first six materials of the cubelet's mesh when it is loaded with at least
+// six, else the cubelet's row of g_CubeletFaceStore. This is the only way the
+// model reaches a cubelet's faces.
+inline FaceMaterial* CubeletFaces(int32_t k) {
+    CFWMesh& mesh = m_Cube[k].m_Mesh;
+    if (mesh.m_pMaterials != nullptr && mesh.m_dwNumMaterials >= static_cast<DWORD>(kFaceSlotCount))
+        return mesh.m_pMaterials;
+    return g_CubeletFaceStore[k];
+}
 
 // The render step's derivation of the view-orientation matrices from the
 // camera's world matrix: g_mOrient := W, g_mOrientY := W x rotation-y(-pi/2),
