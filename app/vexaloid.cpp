@@ -69,7 +69,11 @@ int VexaloidMain() {
         std::fprintf(stderr, "trevolia: %ls\n", strError);
         return 1;
     }
+    VexaloidSetUp();
+    return VexaloidRun();
+}
 
+void VexaloidSetUp() {
     // The model reaches the panel and the camera through these.
     g_CubeModelHooks.pfnSetSpeedSlider = SetSpeedSlider;
     g_CubeModelHooks.pfnCameraFrameMove = CameraFrameMove;
@@ -85,7 +89,9 @@ int VexaloidMain() {
 
     FWSetCursorSettings(true, true);
     InitApp();
+}
 
+int VexaloidRun() {
     // A failed step makes the later ones fail at once; the exit code tells.
     FWInit(true, true, true, true);
     FWCreateWindow(L"Trevolia", nullptr, nullptr, nullptr, CW_USEDEFAULT, CW_USEDEFAULT);
@@ -183,6 +189,8 @@ void KeyboardProc(UINT nChar, bool bKeyDown, bool /*bAltDown*/, void* /*pUserCon
 
 LRESULT MsgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, bool* pbNoFurtherProcessing,
                 void* /*pUserContext*/) {
+    if (uMsg == WM_CLOSE) WriteExitScreenshot();
+
     *pbNoFurtherProcessing = g_DialogResourceManager.MsgProc(hWnd, uMsg, wParam, lParam);
     if (*pbNoFurtherProcessing) return 0;
 

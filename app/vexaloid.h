@@ -63,6 +63,12 @@ enum VexaloidControl : int {
 // Returns the framework's exit code; the caller shuts the framework down with
 // it before the process ends.
 int VexaloidMain();
+// Its two halves: the set-up before the framework starts (the model's hooks,
+// the callbacks, the cursor settings, InitApp), and the run (FWInit, the
+// window, the device, the main loop); a test may replace a callback between
+// them.
+void VexaloidSetUp();
+int VexaloidRun();
 
 // Builds the settings dialog, the two dialogs and the control panel; no
 // window or device is needed.
@@ -113,6 +119,10 @@ struct VexaloidOptions {
 extern VexaloidOptions g_Options;
 bool VexaloidParseOptions(const std::vector<std::wstring>& args, VexaloidOptions* pOptions, wchar_t* strError,
                           int cchError);
+
+// Writes the last frame drawn to the file of "-screenshot:" (when given);
+// called when the window is asked to close, while it and its device live.
+void WriteExitScreenshot();
 
 // Writes the back buffer of pd3dDevice to a PNG file (through a temporary
 // file and a rename, so a failed write leaves no half file). E_FAIL when the

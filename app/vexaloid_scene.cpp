@@ -219,14 +219,15 @@ void OnLostDevice(void* /*pUserContext*/) {
     for (Cubelet& cubelet : m_Cube) cubelet.m_Mesh.InvalidateDeviceObjects();
 }
 
+void WriteExitScreenshot() {
+    if (g_Options.strScreenshot[0] == L'\0' || !s_bFrameRendered) return;
+    IDirect3DDevice9* pd3dDevice = FWGetD3DDevice();
+    if (pd3dDevice == nullptr || FAILED(SaveBackBufferPng(pd3dDevice, g_Options.strScreenshot)))
+        std::fprintf(stderr, "trevolia: could not write the screenshot %s\n",
+                     PlatformNativePath(g_Options.strScreenshot).c_str());
+}
+
 void OnDestroyDevice(void* /*pUserContext*/) {
-    // The last frame drawn, when the command line asked for it.
-    if (g_Options.strScreenshot[0] != L'\0' && s_bFrameRendered) {
-        IDirect3DDevice9* pd3dDevice = FWGetD3DDevice();
-        if (pd3dDevice == nullptr || FAILED(SaveBackBufferPng(pd3dDevice, g_Options.strScreenshot)))
-            std::fprintf(stderr, "trevolia: could not write the screenshot %s\n",
-                         PlatformNativePath(g_Options.strScreenshot).c_str());
-    }
     s_bFrameRendered = false;
 
     g_DialogResourceManager.OnDestroyDevice();

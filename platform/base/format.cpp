@@ -12,6 +12,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <string>
+#include <string_view>
 
 #include "platform/base/format.h"
 
@@ -73,8 +74,9 @@ int ReadDecimal(const wchar_t** p) {
     return value;
 }
 
-// Pads a finished field to the width.
-void Emit(Sink& out, const Spec& spec, const std::wstring& body) {
+// Pads a finished field to the width. Nothing here allocates: a frame's
+// texts are formatted every frame.
+void Emit(Sink& out, const Spec& spec, std::wstring_view body) {
     size_t pad = spec.width > 0 && static_cast<size_t>(spec.width) > body.size() ? spec.width - body.size() : 0;
     if (!spec.left) out.Repeat(L' ', pad);
     for (wchar_t c : body) out.Put(c);
@@ -84,39 +86,48 @@ void Emit(Sink& out, const Spec& spec, const std::wstring& body) {
 void EmitInteger(Sink& out, const Spec& spec, bool negative, uint64_t magnitude, unsigned base, bool upper,
                  bool isSigned) {
     const char* digitsOf = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    std::wstring digits;
+    wchar_t digits[64];  // least significant first
+    size_t nDigits = 0;
     while (magnitude != 0) {
-        digits.insert(digits.begin(), static_cast<wchar_t>(digitsOf[magnitude % base]));
+        digits[nDigits++] = static_cast<wchar_t>(digitsOf[magnitude % base]);
         magnitude /= base;
     }
-    bool zeroValue = digits.empty();
-    if (spec.precision < 0 && zeroValue) digits = L"0";
-    if (spec.precision > 0 && digits.size() < static_cast<size_t>(spec.precision)) {
-        digits.insert(0, static_cast<size_t>(spec.precision) - digits.size(), L'0');
-    }
-    std::wstring prefix;
+    const bool zeroValue = nDigits == 0;
+    if (spec.precision < 0 && zeroValue) digits[nDigits++] = L'0';
+    size_t zeros = spec.precision > 0 && nDigits < static_cast<size_t>(spec.precision)
+                       ? static_cast<size_t>(spec.precision) - nDigits
+                       : 0;
+    wchar_t prefix[3];
+    size_t nPrefix = 0;
     if (isSigned) {
-        if (negative) prefix = L"-";
-        else if (spec.plus) prefix = L"+";
-        else if (spec.space) prefix = L" ";
+        if (negative) prefix[nPrefix++] = L'-';
+        else if (spec.plus) prefix[nPrefix++] = L'+';
+        else if (spec.space) prefix[nPrefix++] = L' ';
     }
     if (spec.alt && !zeroValue) {
-        if (base == 16) prefix += upper ? L"0X" : L"0x";
-        if (base == 8 && digits[0] != L'0') digits.insert(digits.begin(), L'0');
+        if (base == 16) {
+            prefix[nPrefix++] = L'0';
+            prefix[nPrefix++] = upper ? L'X' : L'x';
+        }
+        if (base == 8 && zeros == 0 && digits[nDigits - 1] != L'0') zeros = 1;
     }
     if (spec.zero && !spec.left && spec.precision < 0 && spec.width > 0) {
-        size_t total = prefix.size() + digits.size();
-        if (static_cast<size_t>(spec.width) > total) digits.insert(0, spec.width - total, L'0');
+        const size_t total = nPrefix + zeros + nDigits;
+        if (static_cast<size_t>(spec.width) > total) zeros += spec.width - total;
     }
-    Emit(out, spec, prefix + digits);
+    const size_t length = nPrefix + zeros + nDigits;
+    const size_t pad = spec.width > 0 && static_cast<size_t>(spec.width) > length ? spec.width - length : 0;
+    if (!spec.left) out.Repeat(L' ', pad);
+    for (size_t i = 0; i < nPrefix; ++i) out.Put(prefix[i]);
+    out.Repeat(L'0', zeros);
+    for (size_t i = nDigits; i-- > 0;) out.Put(digits[i]);
+    if (spec.left) out.Repeat(L' ', pad);
 }
 
-void EmitString(Sink& out, const Spec& spec, const std::wstring& text) {
-    if (spec.precision >= 0 && text.size() > static_cast<size_t>(spec.precision)) {
-        Emit(out, spec, text.substr(0, static_cast<size_t>(spec.precision)));
-    } else {
-        Emit(out, spec, text);
-    }
+void EmitString(Sink& out, const Spec& spec, std::wstring_view text) {
+    if (spec.precision >= 0 && text.size() > static_cast<size_t>(spec.precision))
+        text = text.substr(0, static_cast<size_t>(spec.precision));
+    Emit(out, spec, text);
 }
 
 void EmitFloat(Sink& out, const Spec& spec, double value, wchar_t conversion) {
@@ -142,9 +153,10 @@ void EmitFloat(Sink& out, const Spec& spec, double value, wchar_t conversion) {
     Spec plain;
     plain.width = spec.width > 300 ? spec.width : 0;
     plain.left = spec.left;
-    std::wstring body;
-    for (int i = 0; i < n && i < static_cast<int>(sizeof(text)) - 1; ++i) body += static_cast<wchar_t>(text[i]);
-    Emit(out, plain, body);
+    wchar_t body[sizeof(text)];
+    const int length = n < static_cast<int>(sizeof(text)) - 1 ? n : static_cast<int>(sizeof(text)) - 1;
+    for (int i = 0; i < length; ++i) body[i] = static_cast<wchar_t>(text[i]);
+    Emit(out, plain, std::wstring_view(body, static_cast<size_t>(length)));
 }
 
 HRESULT Format(Sink& out, const wchar_t* format, va_list args) {
@@ -245,7 +257,7 @@ HRESULT Format(Sink& out, const wchar_t* format, va_list args) {
                                              : !(spec.length == Spec::Long || spec.length == Spec::Wide);
                 wchar_t c = narrow ? static_cast<wchar_t>(static_cast<unsigned char>(va_arg(args, int)))
                                    : static_cast<wchar_t>(va_arg(args, wint_t));
-                Emit(out, spec, std::wstring(1, c));
+                Emit(out, spec, std::wstring_view(&c, 1));
                 break;
             }
             case L's':
@@ -254,14 +266,15 @@ HRESULT Format(Sink& out, const wchar_t* format, va_list args) {
                                              : !(spec.length == Spec::Long || spec.length == Spec::Wide);
                 if (narrow) {
                     const char* s = va_arg(args, const char*);
-                    EmitString(out, spec, s ? Utf8ToWide(s) : std::wstring(L"(null)"));
+                    if (s) EmitString(out, spec, Utf8ToWide(s));
+                    else EmitString(out, spec, L"(null)");
                 } else {
                     const wchar_t* s = va_arg(args, const wchar_t*);
                     if (s == nullptr) s = L"(null)";
                     // Only as much of the text as the precision allows is read.
                     size_t n = 0;
                     while (s[n] && (spec.precision < 0 || n < static_cast<size_t>(spec.precision))) ++n;
-                    EmitString(out, spec, std::wstring(s, n));
+                    EmitString(out, spec, std::wstring_view(s, n));
                 }
                 break;
             }

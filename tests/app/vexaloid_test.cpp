@@ -23,11 +23,11 @@ protected:
         static bool built = false;
         if (!built) {
             InitApp();
-            g_CubeModelHooks.pfnSetSpeedSlider = [](int32_t v) { g_HUD.GetSlider(IDC_SPEED)->SetValue(v); };
             built = true;
         }
     }
     void SetUp() override {
+        g_CubeModelHooks.pfnSetSpeedSlider = [](int32_t v) { g_HUD.GetSlider(IDC_SPEED)->SetValue(v); };
         ResetGameState();
         SetViewOrientation(model_test::Identity());
     }

@@ -1,0 +1,148 @@
+// The program run in this process on the test's X server, with a frame
+// callback around the program's own that lets a test act and look between
+// frames: allocations of the frame loop, fonts and light at given sizes,
+// a window resize keeping the game.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/cube_state.h"
+#include "app/hud_state.h"
+#include "app/turn_animation.h"
+#include "app/vexaloid.h"
+#include "platform/base/format.h"
+#include "platform/window/system.h"
+#include "support/allocation_counter.h"
+
+namespace {
+
+// What a test does after each frame n (1, 2, ...) of the program.
+std::function<void(int)> g_afterFrame;
+int g_nFrame = 0;
+
+void FrameRenderAndAct(IDirect3DDevice9* pd3dDevice, double fTime, float fElapsedTime, void* pUserContext) {
+    OnFrameRender(pd3dDevice, fTime, fElapsedTime, pUserContext);
+    ++g_nFrame;
+    if (g_afterFrame) g_afterFrame(g_nFrame);
+}
+
+// Runs the program for the given number of frames with the extra options;
+// returns its exit code.
+int RunProgram(int nFrames, const std::vector<std::wstring>& extra, std::function<void(int)> afterFrame) {
+    if (std::getenv("DISPLAY") == nullptr) return -1;
+    std::vector<std::wstring> args = {L"trevolia", L"-noerrormsgboxes",
+                                      L"-quitafterframe:" + std::to_wstring(nFrames)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    PlatformSetCommandLine(args);
+    // The program's place, so that the media search finds the build's data.
+    PlatformSetModuleFileName(Utf8ToWide(TREVOLIA_PROGRAM).c_str());
+    g_afterFrame = std::move(afterFrame);
+    g_nFrame = 0;
+    VexaloidSetUp();
+    FWSetCallbackFrameRender(FrameRenderAndAct);
+    const int nExitCode = VexaloidRun();
+    FWShutdown(nExitCode);
+    return nExitCode;
+}
+
+#define REQUIRE_DISPLAY() \
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X server"
+
+TEST(VexaloidProgram, FrameLoopAllocatesNothingWhileTheCubeTurns) {
+    REQUIRE_DISPLAY();
+    std::optional<test_support::AllocationCounter> counter;
+    long nAllocations = -1;
+    int nTurnsStarted = 0;
+    const int ids[] = {101, 302, 603, 402, 201, 503};
+    const int rc = RunProgram(1300, {}, [&](int n) {
+        if (n == 2) {
+            // Everything drawn once before counting: credits, a turn, Mix.
+            KeyboardProc(0x20, true, false, nullptr);
+            OnGUIEvent(EVENT_BUTTON_CLICKED, 101, nullptr, nullptr);
+            OnGUIEvent(EVENT_BUTTON_CLICKED, IDC_MIX, nullptr, nullptr);
+        }
+        if (n == 200) counter.emplace();
+        // A quarter turn at a time, as fast as the slider allows.
+        if (n > 200 && n < 1300 && !g_bTurning) {
+            g_fTurnSpeed = 10.125f;
+            OnGUIEvent(EVENT_BUTTON_CLICKED, ids[nTurnsStarted % 6], nullptr, nullptr);
+            ++nTurnsStarted;
+        }
+        if (n == 1300) {
+            nAllocations = counter->Count();
+            counter.reset();
+        }
+    });
+    ASSERT_EQ(rc, 0);
+    EXPECT_GT(nTurnsStarted, 5);
+    EXPECT_EQ(nAllocations, 0) << "over 1100 frames";
+}
+
+TEST(VexaloidProgram, FontsFollowTheBackBufferAndTheLightFollowsTheCamera) {
+    REQUIRE_DISPLAY();
+    D3DXFONT_DESCW credits{}, lines{};
+    D3DXVECTOR4 light{};
+    const int rc = RunProgram(3, {L"-width:1024", L"-height:768"}, [&](int n) {
+        if (n != 3) return;
+        m_pFont->GetDescW(&credits);
+        m_pFont2->GetDescW(&lines);
+        light = dLicht;
+    });
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(credits.Height, 48);
+    EXPECT_EQ(credits.Width, 12u);
+    EXPECT_EQ(lines.Height, 96);
+    EXPECT_EQ(lines.Width, 25u);
+    // The model has not been turned: the light comes from the front.
+    EXPECT_NEAR(light.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(light.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(light.z, -0.7f, 1e-6f);
+    EXPECT_EQ(light.w, 0.0f);
+}
+
+TEST(VexaloidProgram, ResizeKeepsTheGameAndScalesTheHud) {
+    REQUIRE_DISPLAY();
+    FaceMaterial turned[kFaceSlotCount]{};
+    bool bSameFaces = false;
+    int nMovesAfter = -1;
+    double fTimeBefore = 0, fTimeAfter = 0;
+    D3DXFONT_DESCW lines{};
+    POINT hudAt{};
+    const int rc = RunProgram(200, {}, [&](int n) {
+        if (n == 5) OnGUIEvent(EVENT_BUTTON_CLICKED, 101, nullptr, nullptr);
+        if (n == 100) {
+            ASSERT_FALSE(g_bTurning);
+            std::copy(CubeletFaces(0), CubeletFaces(0) + kFaceSlotCount, turned);
+            fTimeBefore = FWGetTime();
+            RECT r = {0, 0, 800, 600};
+            AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, false);
+            SetWindowPos(FWGetHWND(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+        }
+        if (n == 199) {
+            bSameFaces = std::equal(turned, turned + kFaceSlotCount, CubeletFaces(0), [](auto& a, auto& b) {
+                return std::memcmp(&a, &b, sizeof a) == 0;
+            });
+            nMovesAfter = g_nMoves;
+            fTimeAfter = FWGetTime();
+            m_pFont2->GetDescW(&lines);
+            g_HUD.GetLocation(hudAt);
+        }
+    });
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(BildBreite, 800.0f);
+    EXPECT_EQ(BildHoehe, 600.0f);
+    EXPECT_TRUE(bSameFaces);
+    EXPECT_EQ(nMovesAfter, 1);
+    EXPECT_GT(fTimeAfter, fTimeBefore);
+    EXPECT_EQ(lines.Height, 75);  // 600 / 8
+    EXPECT_EQ(hudAt.x, 630);      // 800 - 170
+    EXPECT_EQ(hudAt.y, 0);
+}
+
+}  // namespace
