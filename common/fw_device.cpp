@@ -6,6 +6,8 @@
 
 #include "common/fw_internal.h"
 
+using namespace fw_detail;
+
 namespace {
 
 constexpr const wchar_t* kRegistryKey = L"Software\\Trevolia\\Framework";
@@ -222,7 +224,7 @@ HRESULT FWSetDevice(IDirect3DDevice9* pd3dDevice) {
 
 // --- the one routine of every device change ---------------------------------------------------
 
-HRESULT FWChangeDevice(FWDeviceSettings* pNewDeviceSettings, IDirect3DDevice9* pd3dDeviceFromApp, bool bForceRecreate,
+HRESULT fw_detail::FWChangeDevice(FWDeviceSettings* pNewDeviceSettings, IDirect3DDevice9* pd3dDeviceFromApp, bool bForceRecreate,
                        bool bClipWindowToSingleAdapter) {
     FWState& s = GetFWState();
     HRESULT hr;
@@ -532,7 +534,7 @@ HRESULT FWChangeDevice(FWDeviceSettings* pNewDeviceSettings, IDirect3DDevice9* p
     return S_OK;
 }
 
-HRESULT FWCreate3DEnvironment(IDirect3DDevice9* pd3dDeviceFromApp) {
+HRESULT fw_detail::FWCreate3DEnvironment(IDirect3DDevice9* pd3dDeviceFromApp) {
     FWState& s = GetFWState();
     HRESULT hr;
     IDirect3DDevice9* pd3dDevice = nullptr;
@@ -611,7 +613,7 @@ HRESULT FWCreate3DEnvironment(IDirect3DDevice9* pd3dDeviceFromApp) {
     return S_OK;
 }
 
-HRESULT FWReset3DEnvironment() {
+HRESULT fw_detail::FWReset3DEnvironment() {
     FWState& s = GetFWState();
     IDirect3DDevice9* pd3dDevice = s.GetD3DDevice();
     FWDeviceSettings* pDeviceSettings = s.GetCurrentDeviceSettings();
@@ -659,7 +661,7 @@ HRESULT FWReset3DEnvironment() {
     return S_OK;
 }
 
-void FWCleanup3DEnvironment(bool bReleaseSettings) {
+void fw_detail::FWCleanup3DEnvironment(bool bReleaseSettings) {
     FWState& s = GetFWState();
 
     if (IDirect3DDevice9* pd3dDevice = s.GetD3DDevice()) {
@@ -744,7 +746,7 @@ HRESULT FWToggleREF() {
 
 // --- window checks ------------------------------------------------------------------------------
 
-void FWCheckForWindowSizeChange() {
+void fw_detail::FWCheckForWindowSizeChange() {
     FWState& s = GetFWState();
     // Window events caused by a device change do not start another one.
     if (s.GetIgnoreSizeChange() || !s.GetDeviceCreated() || !FWIsWindowed()) return;
@@ -762,7 +764,7 @@ void FWCheckForWindowSizeChange() {
     }
 }
 
-void FWCheckForWindowChangingMonitors() {
+void fw_detail::FWCheckForWindowChangingMonitors() {
     FWState& s = GetFWState();
     if (!s.GetAutoChangeAdapter() || s.GetIgnoreSizeChange() || !s.GetDeviceCreated() || !FWIsWindowed()) return;
 
@@ -832,7 +834,7 @@ void FWShutdown(int nExitCode) {
     // has no such edition, so there is nothing to start.
 }
 
-void FWShutdownAfterFailure() {
+void fw_detail::FWShutdownAfterFailure() {
     int nExitCode = FWGetExitCode();
     if (nExitCode == 0 || nExitCode == 11) nExitCode = 1;
     FWShutdown(nExitCode);

@@ -5,6 +5,8 @@
 
 #include "common/fw_internal.h"
 
+using namespace fw_detail;
+
 namespace {
 
 // Matches the option name at *pstrCmdLine (case-insensitive) when it is
@@ -50,7 +52,7 @@ float ReadFloat(const wchar_t* str) { return static_cast<float>(std::wcstod(str,
 
 }  // namespace
 
-void FWParseCommandLine() {
+void fw_detail::FWParseCommandLine() {
     FWState& s = GetFWState();
     std::vector<std::wstring> args = GetCommandLineArguments();
     wchar_t strFlag[kFlagSize];
@@ -157,12 +159,12 @@ void FWParseCommandLine() {
     }
 }
 
-bool FWCheckHelperVersion(UINT d3dSdkVersion, UINT helperSdkVersion) {
+bool fw_detail::FWCheckHelperVersion(UINT d3dSdkVersion, UINT helperSdkVersion) {
     // The library side of the check: the versions this library was built with.
     return d3dSdkVersion == D3D_SDK_VERSION && helperSdkVersion == FW_HELPER_SDK_VERSION;
 }
 
-IDirect3D9* FWCreateD3DObject() {
+IDirect3D9* fw_detail::FWCreateD3DObject() {
     if (FWGetTestHooks().createD3D != nullptr) return FWGetTestHooks().createD3D(D3D_SDK_VERSION);
     return Direct3DCreate9(D3D_SDK_VERSION);
 }

@@ -1,5 +1,6 @@
-// The framework's own state record and the operations its units share. Not
-// for the application: it goes through fw.h.
+// The framework's own state record and the operations its units share, in
+// the framework's internal namespace fw_detail. Not for the application: it
+// goes through fw.h.
 #pragma once
 
 #include <atomic>
@@ -8,6 +9,8 @@
 #include "common/fw.h"
 #include "platform/base/format.h"
 #include "platform/window/system.h"
+
+namespace fw_detail {
 
 // One framework timer (FWSetTimer).
 struct FW_TIMER {
@@ -301,3 +304,5 @@ struct FWTestHooks {
     UINT builtForHelperVersion = 0;
 };
 FWTestHooks& FWGetTestHooks();
+
+}  // namespace fw_detail

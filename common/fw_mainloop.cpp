@@ -5,6 +5,8 @@
 #include "common/fw_internal.h"
 #include "platform/base/clock.h"
 
+using namespace fw_detail;
+
 namespace {
 
 // On a failure the loop cannot recover from, a normal (0) or reference-device
@@ -72,7 +74,7 @@ HRESULT FWMainLoop(HACCEL hAccel) {
     return S_OK;
 }
 
-void FWRender3DEnvironment() {
+void fw_detail::FWRender3DEnvironment() {
     FWState& s = GetFWState();
     HRESULT hr;
 
@@ -281,7 +283,7 @@ HRESULT FWKillTimer(UINT nIDEvent) {
     return FWTrace(__FILE__, __LINE__, E_INVALIDARG, L"FWKillTimer", true);
 }
 
-void FWHandleTimers() {
+void fw_detail::FWHandleTimers() {
     FWState& s = GetFWState();
     float fElapsedTime = s.GetElapsedTime();
     CGrowableArray<FW_TIMER>* pTimerList = s.GetTimerList();
@@ -304,7 +306,7 @@ void FWHandleTimers() {
 
 // --- statistics ------------------------------------------------------------------------------
 
-void FWUpdateFrameStats() {
+void fw_detail::FWUpdateFrameStats() {
     FWState& s = GetFWState();
     if (s.GetNoStats()) return;
 
@@ -322,7 +324,7 @@ void FWUpdateFrameStats() {
     }
 }
 
-void FWUpdateStaticFrameStats() {
+void fw_detail::FWUpdateStaticFrameStats() {
     FWState& s = GetFWState();
     if (s.GetNoStats()) return;
 
@@ -379,7 +381,7 @@ const wchar_t* FWGetFrameStats(bool bIncludeFPS) {
     return pstrFrameStats;
 }
 
-void FWUpdateDeviceStats(D3DDEVTYPE DeviceType, DWORD BehaviorFlags, const D3DADAPTER_IDENTIFIER9* pAdapterIdentifier) {
+void fw_detail::FWUpdateDeviceStats(D3DDEVTYPE DeviceType, DWORD BehaviorFlags, const D3DADAPTER_IDENTIFIER9* pAdapterIdentifier) {
     FWState& s = GetFWState();
     if (s.GetNoStats()) return;
 

@@ -4,6 +4,8 @@
 
 #include "common/fw_internal.h"
 
+using namespace fw_detail;
+
 namespace {
 
 constexpr const wchar_t* kWindowClassName = L"Direct3DWindowClass";
@@ -155,7 +157,7 @@ HRESULT FWSetWindow(HWND hWndFocus, HWND hWndDeviceFullScreen, HWND hWndDeviceWi
     return S_OK;
 }
 
-HRESULT FWEnsureWindow() {
+HRESULT fw_detail::FWEnsureWindow() {
     FWState& s = GetFWState();
     if (s.GetWindowCreated()) return S_OK;
     if (s.GetWindowCreateCalled()) return E_FAIL;
@@ -440,7 +442,7 @@ LRESULT FWStaticWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
 
 // --- shortcut keys ---------------------------------------------------------------------------
 
-void FWAllowShortcutKeys(bool bAllowKeys) {
+void fw_detail::FWAllowShortcutKeys(bool bAllowKeys) {
     FWState& s = GetFWState();
     s.SetAllowShortcutKeys(bAllowKeys);
 
@@ -479,7 +481,7 @@ void FWAllowShortcutKeys(bool bAllowKeys) {
 
 // --- cursor ------------------------------------------------------------------------------------
 
-void FWSetupCursor() {
+void fw_detail::FWSetupCursor() {
     FWState& s = GetFWState();
     IDirect3DDevice9* pd3dDevice = s.GetD3DDevice();
     bool bFullScreen = !FWIsWindowed();

@@ -21,7 +21,7 @@
 
 #include "platform/device/device.h"
 
-namespace devcore {
+namespace platform_detail {
 
 constexpr int kRenderStates = 256;
 constexpr int kSamplers = 16;
@@ -431,4 +431,4 @@ void DeviceChild<Interface>::LastReleased() {
 void DefaultState(DeviceState* state, const D3DPRESENT_PARAMETERS& pp);
 void FillMask(StateMask* mask, D3DSTATEBLOCKTYPE type);
 
-}  // namespace devcore
+}  // namespace platform_detail

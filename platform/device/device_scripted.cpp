@@ -12,8 +12,8 @@
 
 namespace {
 
-using devcore::CoreDevice;
-using devcore::DeviceSetup;
+using platform_detail::CoreDevice;
+using platform_detail::DeviceSetup;
 
 ScriptedDeviceBehaviour g_behaviour;
 ScriptedDeviceLog g_log;
@@ -83,7 +83,7 @@ protected:
     HRESULT DoDraw(D3DPRIMITIVETYPE, UINT, UINT) override { return Drawn(); }
     HRESULT DoDrawIndexed(D3DPRIMITIVETYPE, INT, UINT, UINT) override { return Drawn(); }
     HRESULT DoDrawUP(D3DPRIMITIVETYPE, UINT, const void*, UINT) override { return Drawn(); }
-    HRESULT DoSetCursorImage(UINT, UINT, const devcore::SurfaceImpl&) override {
+    HRESULT DoSetCursorImage(UINT, UINT, const platform_detail::SurfaceImpl&) override {
         ++g_log.cursorImages;
         return S_OK;
     }
@@ -246,7 +246,7 @@ public:
         setup.caps.AdapterOrdinal = adapter;
         setup.desktopFormat = m_script->adapters[adapter].desktop.Format;
         D3DPRESENT_PARAMETERS pp;
-        hr = devcore::ResolvePresentParameters(*params, focusWindow, setup.desktopFormat, &pp);
+        hr = platform_detail::ResolvePresentParameters(*params, focusWindow, setup.desktopFormat, &pp);
         if (FAILED(hr)) return hr;
         auto* d = new (std::nothrow) ScriptedDevice(setup, pp);
         if (!d) return E_OUTOFMEMORY;
@@ -291,7 +291,7 @@ bool PlatformUsingScriptedSystem() { return g_script != nullptr; }
 ScriptedDeviceBehaviour& PlatformScriptedBehaviour() { return g_behaviour; }
 ScriptedDeviceLog& PlatformScriptedLog() { return g_log; }
 
-IDirect3D9* CreateScriptedDirect3D() {
+IDirect3D9* platform_detail::CreateScriptedDirect3D() {
     if (!g_script) return nullptr;
     return new (std::nothrow) ScriptedD3D(g_script);
 }

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace glapi {
+namespace platform_detail {
 
 #define TREVOLIA_GL_DEFINE(type, name) type name = nullptr;
 TREVOLIA_GL_FUNCTIONS(TREVOLIA_GL_DEFINE)
@@ -38,4 +38,4 @@ bool GlHasExtension(const char* name) {
     return false;
 }
 
-}  // namespace glapi
+}  // namespace platform_detail

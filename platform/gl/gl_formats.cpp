@@ -1,6 +1,8 @@
 // Format tables of the OpenGL device (see gl_formats.h).
 #include "platform/gl/gl_formats_internal.h"
 
+namespace platform_detail {
+
 namespace {
 
 constexpr GLint R = GL_RED, G = GL_GREEN, B = GL_BLUE, A = GL_ALPHA, ONE = GL_ONE, ZERO = GL_ZERO;
@@ -71,3 +73,5 @@ GLenum GlDepthBufferFormat(D3DFORMAT format, int* depthBits, int* stencilBits) {
     if (stencilBits) *stencilBits = s;
     return gl;
 }
+
+}  // namespace platform_detail
