@@ -407,7 +407,8 @@ const wchar_t* FWGetFrameStats(bool bIncludeFPS) {
     return pstrFrameStats;
 }
 
-void fw_detail::FWUpdateDeviceStats(D3DDEVTYPE DeviceType, DWORD BehaviorFlags, const D3DADAPTER_IDENTIFIER9* pAdapterIdentifier) {
+void fw_detail::FWUpdateDeviceStats(D3DDEVTYPE DeviceType, DWORD BehaviorFlags,
+                                    const D3DADAPTER_IDENTIFIER9* pAdapterIdentifier) {
     FWState& s = GetFWState();
     if (s.GetNoStats()) return;
 

@@ -218,8 +218,7 @@ void TrackMouse(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
 void OnPaint() {
     FWState& s = GetFWState();
     IDirect3DDevice9* pd3dDevice = s.GetD3DDevice();
-    if (pd3dDevice == nullptr || !s.GetRenderingPaused() || !s.GetDeviceObjectsCreated() ||
-        !s.GetDeviceObjectsReset())
+    if (pd3dDevice == nullptr || !s.GetRenderingPaused() || !s.GetDeviceObjectsCreated() || !s.GetDeviceObjectsReset())
         return;
     if (LPFWCALLBACKFRAMERENDER pCallback = s.GetFrameRenderFunc())
         pCallback(pd3dDevice, s.GetTime(), s.GetElapsedTime(), s.GetFrameRenderFuncUserContext());
@@ -346,8 +345,7 @@ void PausedToggle(HRESULT (*toggle)()) {
 
 // Alt+Enter switches between windowed and full screen.
 std::optional<LRESULT> OnSysKeyDown(WPARAM wParam, LPARAM lParam) {
-    if (wParam != VK_RETURN || !GetFWState().GetHandleAltEnter() || (lParam & KF_ALTDOWN_BIT) == 0)
-        return std::nullopt;
+    if (wParam != VK_RETURN || !GetFWState().GetHandleAltEnter() || (lParam & KF_ALTDOWN_BIT) == 0) return std::nullopt;
     PausedToggle(FWToggleFullScreen);
     return 0;
 }
@@ -393,8 +391,12 @@ void OnClose(HWND hWnd) {
 // answered, empty when the default processing follows.
 std::optional<LRESULT> HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     switch (uMsg) {
-        case WM_PAINT: OnPaint(); break;
-        case WM_SIZE: OnSize(wParam); break;
+        case WM_PAINT:
+            OnPaint();
+            break;
+        case WM_SIZE:
+            OnSize(wParam);
+            break;
         case WM_GETMINMAXINFO:
             if (lParam != 0) {
                 MINMAXINFO* pMinMaxInfo = reinterpret_cast<MINMAXINFO*>(lParam);
@@ -412,11 +414,20 @@ std::optional<LRESULT> HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM
             CheckWindowChanges();
             GetFWState().SetInSizeMove(false);
             break;
-        case WM_MOUSEMOVE: OnMouseMove(); break;
-        case WM_SETCURSOR: return OnSetCursor();
-        case WM_ACTIVATEAPP: OnActivateApp(wParam); break;
-        case WM_ENTERMENULOOP: FWPause(true, true); break;
-        case WM_EXITMENULOOP: FWPause(false, false); break;
+        case WM_MOUSEMOVE:
+            OnMouseMove();
+            break;
+        case WM_SETCURSOR:
+            return OnSetCursor();
+        case WM_ACTIVATEAPP:
+            OnActivateApp(wParam);
+            break;
+        case WM_ENTERMENULOOP:
+            FWPause(true, true);
+            break;
+        case WM_EXITMENULOOP:
+            FWPause(false, false);
+            break;
         case WM_MENUCHAR:
             // Close the menu so that Alt+Enter does not beep.
             return MAKELRESULT(0, static_cast<int>(MNC_CLOSE));
@@ -424,13 +435,23 @@ std::optional<LRESULT> HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM
             // Nothing outside the client area can be grabbed in full screen.
             if (!FWIsWindowed()) return HTCLIENT;
             break;
-        case WM_POWERBROADCAST: return OnPowerBroadcast(wParam);
-        case WM_SYSCOMMAND: return OnSysCommand(wParam);
-        case WM_SYSKEYDOWN: return OnSysKeyDown(wParam, lParam);
-        case WM_KEYDOWN: OnKeyDown(hWnd, wParam); break;
-        case WM_CLOSE: OnClose(hWnd); return 0;
-        case WM_DESTROY: PostQuitMessage(0); break;
-        default: break;
+        case WM_POWERBROADCAST:
+            return OnPowerBroadcast(wParam);
+        case WM_SYSCOMMAND:
+            return OnSysCommand(wParam);
+        case WM_SYSKEYDOWN:
+            return OnSysKeyDown(wParam, lParam);
+        case WM_KEYDOWN:
+            OnKeyDown(hWnd, wParam);
+            break;
+        case WM_CLOSE:
+            OnClose(hWnd);
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            break;
+        default:
+            break;
     }
     return std::nullopt;
 }

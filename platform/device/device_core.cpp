@@ -13,6 +13,22 @@
 
 namespace platform_detail {
 
+// --- creation ------------------------------------------------------------------------------------
+
+HRESULT CheckCreateDeviceArguments(const D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device) {
+    if (!device) return D3DERR_INVALIDCALL;
+    *device = nullptr;
+    return params ? S_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT CheckVertexProcessing(DWORD behaviorFlags) {
+    const DWORD vp = behaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
+                                      D3DCREATE_MIXED_VERTEXPROCESSING);
+    const bool one = vp == D3DCREATE_SOFTWARE_VERTEXPROCESSING || vp == D3DCREATE_HARDWARE_VERTEXPROCESSING ||
+                     vp == D3DCREATE_MIXED_VERTEXPROCESSING;
+    return one ? S_OK : D3DERR_INVALIDCALL;
+}
+
 // --- default state ------------------------------------------------------------------------------
 
 void DefaultState(DeviceState* s, const D3DPRESENT_PARAMETERS& pp) {

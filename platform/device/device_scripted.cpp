@@ -226,28 +226,17 @@ public:
 
     HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
                          D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device) override {
-        if (!device) return D3DERR_INVALIDCALL;
-        *device = nullptr;
-        if (!params) return D3DERR_INVALIDCALL;
+        HRESULT hr = platform_detail::CheckCreateDeviceArguments(params, device);
+        if (FAILED(hr)) return hr;
         const ScriptedDeviceType* t = nullptr;
-        HRESULT hr = Find(adapter, type, &t);
+        hr = Find(adapter, type, &t);
         if (FAILED(hr)) return hr;
         if (FAILED(t->createResult)) return t->createResult;
-        const DWORD vp = behaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
-                                          D3DCREATE_MIXED_VERTEXPROCESSING);
-        if (vp != D3DCREATE_SOFTWARE_VERTEXPROCESSING && vp != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
-            vp != D3DCREATE_MIXED_VERTEXPROCESSING)
-            return D3DERR_INVALIDCALL;
-        DeviceSetup setup;
-        setup.d3d = this;
-        setup.adapter = adapter;
-        setup.type = type;
-        setup.focusWindow = focusWindow;
-        setup.behaviorFlags = behaviorFlags;
-        setup.caps = t->caps;
+        if (hr = platform_detail::CheckVertexProcessing(behaviorFlags); FAILED(hr)) return hr;
+        DeviceSetup setup{this, adapter, type, focusWindow, behaviorFlags, t->caps,
+                          m_script->adapters[adapter].desktop.Format};
         setup.caps.DeviceType = type;
         setup.caps.AdapterOrdinal = adapter;
-        setup.desktopFormat = m_script->adapters[adapter].desktop.Format;
         D3DPRESENT_PARAMETERS pp;
         hr = platform_detail::ResolvePresentParameters(*params, focusWindow, setup.desktopFormat, &pp);
         if (FAILED(hr)) return hr;

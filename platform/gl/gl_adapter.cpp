@@ -452,27 +452,14 @@ public:
 
     HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
                          D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device) override {
-        if (!device) return D3DERR_INVALIDCALL;
-        *device = nullptr;
-        if (!params) return D3DERR_INVALIDCALL;
-        HRESULT hr = CheckAdapterAndType(adapter, type);
+        HRESULT hr = CheckCreateDeviceArguments(params, device);
         if (FAILED(hr)) return hr;
-        const DWORD vp = behaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
-                                          D3DCREATE_MIXED_VERTEXPROCESSING);
-        if (vp != D3DCREATE_SOFTWARE_VERTEXPROCESSING && vp != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
-            vp != D3DCREATE_MIXED_VERTEXPROCESSING)
-            return D3DERR_INVALIDCALL;
+        if (hr = CheckAdapterAndType(adapter, type); FAILED(hr)) return hr;
+        if (hr = CheckVertexProcessing(behaviorFlags); FAILED(hr)) return hr;
 
-        DeviceSetup setup;
-        setup.d3d = this;
-        setup.adapter = adapter;
-        setup.type = type;
-        setup.focusWindow = focusWindow;
-        setup.behaviorFlags = behaviorFlags;
-        setup.caps = Caps(adapter);
         D3DDISPLAYMODE desktop{};
         GetAdapterDisplayMode(adapter, &desktop);
-        setup.desktopFormat = desktop.Format;
+        DeviceSetup setup{this, adapter, type, focusWindow, behaviorFlags, Caps(adapter), desktop.Format};
 
         D3DPRESENT_PARAMETERS pp;
         hr = ResolvePresentParameters(*params, focusWindow, setup.desktopFormat, &pp);

@@ -1,4 +1,4 @@
-// Loading of the OpenGL entry points (see gl_api.h).
+// Loading of the OpenGL entry points (see gl_api_internal.h).
 #include "platform/gl/gl_api_internal.h"
 
 #include <SDL2/SDL.h>

@@ -100,7 +100,7 @@ public:
 
     HRESULT ReadBackBuffer(std::vector<uint8_t>* rgba, UINT* width, UINT* height) override;
 
-    // --- for gl_device.h ---
+    // --- for gl_device_internal.h ---
     bool MakeCurrent() {
         if (SDL_GL_GetCurrentContext() != m_context) {
             if (!WindowAlive() || SDL_GL_MakeCurrent(m_window, m_context) != 0) return false;
@@ -278,6 +278,9 @@ private:
     }
     // Common preparation of every draw; false when nothing can be drawn.
     HRESULT PrepareDraw(bool pretransformed);
+    // PrepareDraw of a draw from the bound vertex streams, with the
+    // attributes pointed at them.
+    HRESULT PrepareStreamsDraw(const std::vector<D3DVERTEXELEMENT9>& elements);
     // Space for `size` bytes in the stream buffer at a multiple of `stride`:
     // the pointer to write to, and in *offset where it lands. EndStream
     // makes the bytes visible to GL.

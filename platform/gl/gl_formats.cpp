@@ -1,4 +1,4 @@
-// Format tables of the OpenGL device (see gl_formats.h).
+// Format tables of the OpenGL device (see gl_formats_internal.h).
 #include "platform/gl/gl_formats_internal.h"
 
 namespace platform_detail {

@@ -173,25 +173,30 @@ HRESULT GlDevice::DoDrawUP(D3DPRIMITIVETYPE type, UINT vertexCount, const void* 
     return S_OK;
 }
 
+HRESULT GlDevice::PrepareStreamsDraw(const std::vector<D3DVERTEXELEMENT9>& elements) {
+    HRESULT hr = PrepareDraw(false);
+    if (FAILED(hr)) return hr;
+    BindVao(m_vao);
+    if (m_inputDirty || m_input != Input::Streams) {
+        ApplyVertexInput(elements, false, 0, 0);
+        m_input = Input::Streams;
+        m_inputDirty = false;
+    }
+    return S_OK;
+}
+
 HRESULT GlDevice::DoDraw(D3DPRIMITIVETYPE type, UINT vertexCount, UINT startVertex) {
     if (!Ready()) return S_OK;
     const auto* elements = Elements();
     if (!elements) return D3DERR_INVALIDCALL;
     if (Pretransformed(*elements)) {
-        const platform_detail::StreamBinding& s0 = State().streams[0];
+        const StreamBinding& s0 = State().streams[0];
         if (s0.stride == 0) return D3DERR_INVALIDCALL;
         const uint8_t* base = s0.vb->data.Bits() + s0.offset;
         return DrawPretransformed(type, vertexCount, base + static_cast<size_t>(startVertex) * s0.stride, s0.stride,
                                   s0.vb->data.Size() - s0.offset, nullptr, 0, 0);
     }
-    HRESULT hr = PrepareDraw(false);
-    if (FAILED(hr)) return hr;
-    BindVao(m_vao);
-    if (m_inputDirty || m_input != Input::Streams) {
-        ApplyVertexInput(*elements, false, 0, 0);
-        m_input = Input::Streams;
-        m_inputDirty = false;
-    }
+    if (HRESULT hr = PrepareStreamsDraw(*elements); FAILED(hr)) return hr;
     glDrawArrays(PrimitiveMode(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(vertexCount));
     return S_OK;
 }
@@ -200,21 +205,14 @@ HRESULT GlDevice::DoDrawIndexed(D3DPRIMITIVETYPE type, INT baseVertex, UINT inde
     if (!Ready()) return S_OK;
     const auto* elements = Elements();
     if (!elements) return D3DERR_INVALIDCALL;
-    const platform_detail::IndexBufferImpl* ib = State().indices;
+    const IndexBufferImpl* ib = State().indices;
     if (Pretransformed(*elements)) {
-        const platform_detail::StreamBinding& s0 = State().streams[0];
+        const StreamBinding& s0 = State().streams[0];
         if (s0.stride == 0 || s0.offset > s0.vb->data.Size()) return D3DERR_INVALIDCALL;
         return DrawPretransformed(type, indexCount, s0.vb->data.Bits() + s0.offset, s0.stride,
                                   s0.vb->data.Size() - s0.offset, ib, startIndex, baseVertex);
     }
-    HRESULT hr = PrepareDraw(false);
-    if (FAILED(hr)) return hr;
-    BindVao(m_vao);
-    if (m_inputDirty || m_input != Input::Streams) {
-        ApplyVertexInput(*elements, false, 0, 0);
-        m_input = Input::Streams;
-        m_inputDirty = false;
-    }
+    if (HRESULT hr = PrepareStreamsDraw(*elements); FAILED(hr)) return hr;
     if (m_shadow.elementBuffer != ib->data.backendName) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->data.backendName);
         m_shadow.elementBuffer = ib->data.backendName;
