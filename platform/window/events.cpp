@@ -31,7 +31,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
+#include <vector>
 #include <string>
 
 #include "platform/base/format.h"
@@ -69,7 +69,11 @@ PlatformCursor g_arrow = {nullptr, false};
 
 // The message queue and the input state it follows.
 struct EventState {
-    std::deque<Entry> queue;
+    // A vector with room reserved: a few messages wait at a time, and
+    // taking one from the front moves the rest instead of freeing and
+    // allocating blocks as a deque would, so the frame loop allocates
+    // nothing however many events arrive.
+    std::vector<Entry> queue;
     uint64_t nextSerial = 1;
     bool quitPending = false;
     int quitCode = 0;
@@ -127,12 +131,15 @@ void UpdateCursorVisibility() {
     SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
+constexpr size_t kQueueReserve = 512;
+
 void Push(HWND window, UINT message, WPARAM wParam, LPARAM lParam, uint32_t time, POINT pt, bool front = false) {
     Entry e;
     e.msg = {window, message, wParam, lParam, time, pt};
     e.serial = g_events.nextSerial++;
     if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) g_events.lastKeyDownSerial = e.serial;
-    if (front) g_events.queue.push_front(std::move(e));
+    if (g_events.queue.capacity() == 0) g_events.queue.reserve(kQueueReserve);
+    if (front) g_events.queue.insert(g_events.queue.begin(), std::move(e));
     else g_events.queue.push_back(std::move(e));
 }
 
