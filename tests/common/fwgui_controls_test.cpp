@@ -1,6 +1,7 @@
 // Buttons, check boxes, radio buttons and the slider, fed with window
 // messages.
 #include "fwgui_fixture.h"
+#include "support/allocation_counter.h"
 
 namespace gui_test {
 namespace {
@@ -231,6 +232,50 @@ TEST_F(SliderTest, WheelAwayFromTheUserLowersTheValue) {
     EXPECT_EQ(slider->GetValue(), 47);
     EXPECT_TRUE(Wheel(-1, 50, 10));
     EXPECT_EQ(slider->GetValue(), 48);
+}
+
+}  // namespace
+}  // namespace gui_test
+
+namespace gui_test {
+namespace {
+
+// --- frames allocate nothing ------------------------------------------------------------------
+
+TEST_F(GuiTest, HundredFramesOfEveryControlTypeAllocateNothing) {
+    StartDevice();
+    dialog.EnableCaption(true);
+    dialog.SetCaptionText(L"Every control");
+    dialog.SetBackgroundColors(0x80102030);
+    dialog.SetSize(300, 300);
+    CFWComboBox* combo = nullptr;
+    CFWListBox* list = nullptr;
+    ASSERT_EQ(dialog.AddStatic(1, L"Static text", 0, 0, 100, 20), S_OK);
+    ASSERT_EQ(dialog.AddButton(2, L"Button", 0, 25, 100, 20), S_OK);
+    ASSERT_EQ(dialog.AddCheckBox(3, L"Check box", 0, 50, 100, 20, true), S_OK);
+    ASSERT_EQ(dialog.AddRadioButton(4, 1, L"Radio", 0, 75, 100, 20, true), S_OK);
+    ASSERT_EQ(dialog.AddSlider(5, 0, 100, 100, 20), S_OK);
+    ASSERT_EQ(dialog.AddListBox(6, 150, 0, 100, 100, CFWListBox::MULTISELECTION, &list), S_OK);
+    ASSERT_EQ(dialog.AddComboBox(7, 0, 150, 200, 24, 0, false, &combo), S_OK);
+    for (const wchar_t* text : {L"640 x 480", L"800 x 600", L"1024 x 768", L"1280 x 1024", L"1600 x 1200"}) {
+        ASSERT_EQ(combo->AddItem(text, nullptr), S_OK);
+        ASSERT_EQ(list->AddItem(text, nullptr), S_OK);
+    }
+    list->SelectItem(1);
+    Click(10, 18 + 160);  // the combo box opens its list
+    ASSERT_TRUE(combo->IsOpened());
+    Move(10, 18 + 30);    // the button is under the mouse
+    for (int i = 0; i < 3; ++i) Frame();  // glyphs are cached
+
+    const int drawsBefore = PlatformScriptedLog().drawCalls;
+    long allocations = 0;
+    {
+        test_support::AllocationCounter counter;
+        for (int i = 0; i < 100; ++i) Frame();
+        allocations = counter.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GE(PlatformScriptedLog().drawCalls - drawsBefore, 100 * 2);  // background and sprites drawn
 }
 
 }  // namespace
