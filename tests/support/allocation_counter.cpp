@@ -14,6 +14,21 @@ namespace {
 
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
+// Non-throwing allocations left before they fail (-1: never), and failures.
+std::atomic<long> g_nothrowLeft{-1};
+std::atomic<long> g_nothrowFailed{0};
+
+// Whether this non-throwing allocation is to fail.
+bool NothrowFails() noexcept {
+    long left = g_nothrowLeft.load(std::memory_order_relaxed);
+    if (left < 0) return false;
+    if (left > 0) {
+        g_nothrowLeft.store(left - 1, std::memory_order_relaxed);
+        return false;
+    }
+    g_nothrowFailed.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
 
 void* Allocate(std::size_t size) noexcept {
     if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
@@ -52,19 +67,32 @@ AllocationCounter::~AllocationCounter() { g_counting.store(false, std::memory_or
 
 long AllocationCounter::Count() const { return g_allocations.load(std::memory_order_relaxed); }
 
+FailingNothrowAllocations::FailingNothrowAllocations(long n) {
+    g_nothrowFailed.store(0, std::memory_order_relaxed);
+    g_nothrowLeft.store(n > 1 ? n - 1 : 0, std::memory_order_relaxed);
+}
+
+FailingNothrowAllocations::~FailingNothrowAllocations() { g_nothrowLeft.store(-1, std::memory_order_relaxed); }
+
+long FailingNothrowAllocations::Failed() const { return g_nothrowFailed.load(std::memory_order_relaxed); }
+
 }  // namespace test_support
 
 void* operator new(std::size_t size) { return AllocateOrThrow(size); }
 void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return NothrowFails() ? nullptr : Allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return NothrowFails() ? nullptr : Allocate(size);
+}
 void* operator new(std::size_t size, std::align_val_t alignment) { return AllocateAlignedOrThrow(size, alignment); }
 void* operator new[](std::size_t size, std::align_val_t alignment) { return AllocateAlignedOrThrow(size, alignment); }
 void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    return AllocateAligned(size, alignment);
+    return NothrowFails() ? nullptr : AllocateAligned(size, alignment);
 }
 void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    return AllocateAligned(size, alignment);
+    return NothrowFails() ? nullptr : AllocateAligned(size, alignment);
 }
 
 void operator delete(void* p) noexcept { std::free(p); }

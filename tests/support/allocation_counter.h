@@ -18,4 +18,19 @@ public:
     long Count() const;
 };
 
+// Makes the non-throwing forms of operator new fail (return null) from the
+// n-th such allocation after its construction on (n = 1: the first), until
+// its destruction, so that out-of-memory paths can be tested. The throwing
+// forms are not affected. One at a time.
+class FailingNothrowAllocations {
+public:
+    explicit FailingNothrowAllocations(long n);
+    ~FailingNothrowAllocations();
+    FailingNothrowAllocations(const FailingNothrowAllocations&) = delete;
+    FailingNothrowAllocations& operator=(const FailingNothrowAllocations&) = delete;
+
+    // The non-throwing allocations that failed so far.
+    long Failed() const;
+};
+
 }  // namespace test_support
