@@ -31,12 +31,13 @@ build-sanitize: deps
 	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DTREVOLIA_SANITIZE=ON -DTREVOLIA_BENCH=OFF $(CMAKE_ARGS)
 	cmake --build $(SANITIZE) -j $(JOBS)
 
+# The program needs a display; without one, say how to run it anyway.
 run: build
-	@if [ -x $(BUILD)/trevolia ]; then \
-	  cd $(BUILD) && ./trevolia $(ARGS); \
-	else \
-	  echo "Build finished. There is no program to start yet: the application comes in a later step."; \
+	@if [ -z "$${DISPLAY}$${WAYLAND_DISPLAY}" ]; then \
+	  echo "No display: start it on a desktop, or headless: xvfb-run -a $(BUILD)/trevolia -quitafterframe:100 -screenshot:shot.png"; \
+	  exit 1; \
 	fi
+	cd $(BUILD) && ./trevolia $(ARGS)
 
 test-normal: build
 	$(HEADLESS) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -53,7 +54,8 @@ test-sanitize: build-sanitize
 test: test-normal test-sanitize
 
 bench: build
-	$(BUILD)/bench/trevolia_bench
+	$(if $(DISPLAY),,$(HEADLESS)) $(BUILD)/bench/trevolia_bench
+	$(if $(DISPLAY),,$(HEADLESS)) ./bench/startup.sh $(BUILD)
 
 # The fuzz build is separate from the test suite: clang and its fuzzer
 # runtime are installed here only. New inputs go to $(FUZZ_BUILD)/corpus/<t>;
