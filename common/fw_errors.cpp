@@ -1,5 +1,6 @@
 // Result codes: their names and descriptions, the error display with its exit
 // codes, the error trace and the debugger output.
+#include <cstdio>
 #include <cstdarg>
 #include <cwchar>
 
@@ -230,10 +231,13 @@ HRESULT FWDisplayErrorMessage(HRESULT hr) {
     FWState& s = GetFWState();
     s.SetExitCode(nExitCode);
 
-    if (strMessage != nullptr && s.GetShowMsgBoxOnError()) {
+    if (strMessage != nullptr) {
         const wchar_t* strTitle = s.GetWindowTitle();
         if (strTitle == nullptr || strTitle[0] == 0) strTitle = L"3-D Application";
-        MessageBoxW(FWGetHWND(), strMessage, strTitle, MB_ICONERROR | MB_OK);
+        // Also on the terminal, where it stays readable after the box is
+        // gone and where it is the only trace with message boxes off.
+        std::fprintf(stderr, "%s: %s\n", WideToUtf8(strTitle).c_str(), WideToUtf8(strMessage).c_str());
+        if (s.GetShowMsgBoxOnError()) MessageBoxW(FWGetHWND(), strMessage, strTitle, MB_ICONERROR | MB_OK);
     }
     return hr;
 }

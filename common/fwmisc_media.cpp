@@ -2,6 +2,7 @@
 #include <cstdarg>
 
 #include "common/fw_internal.h"
+#include "common/fw.h"
 #include "common/fwmisc.h"
 
 using namespace fw_detail;
@@ -95,6 +96,8 @@ HRESULT FWFindMediaFileCch(wchar_t* strDestPath, int cchDest, const wchar_t* str
     if (bMediaName && FindInParentDirs(strDestPath, cchDest, place.strDir, strMediaName)) return S_OK;
 
     StringCchCopyW(strDestPath, static_cast<size_t>(cchDest), strFilename);
+    // The checked call that fails next names the call, not the file.
+    FWOutputDebugString(L"Media file not found: %s\n", strFilename);
     return FWERR_MEDIANOTFOUND;
 }
 
