@@ -11,6 +11,8 @@
 //       g_Camera.FrameMove(fElapsedTime);
 //   };
 //
+//   g_CubeModelHooks.pfnTurnCommitted = OnQuarterTurnCommitted;
+//
 // A hook left null does nothing, which is how the model runs in tests and
 // tools without a window, a panel or a camera.
 #pragma once
@@ -25,6 +27,10 @@ struct CubeModelHooks {
     // Advances the camera by the frame's elapsed time (seconds). OnFrameMove
     // calls it first, before anything of the cube moves.
     void (*pfnCameraFrameMove)(float fElapsedTime);
+    // Told about every quarter turn k that completes, right after its commit
+    // and before the sequencer decides on the next turn (undo history,
+    // solved check).
+    void (*pfnTurnCommitted)(int32_t k);
 };
 
 extern CubeModelHooks g_CubeModelHooks;

@@ -200,6 +200,7 @@ void OnFrameMove(IDirect3DDevice9* /*pd3dDevice*/, double /*fTime*/, float fElap
                 PoseAngle(pose, turn.axis) = RestAngle(pose, turn.axis);
             }
             CommitQuarterTurn(k);
+            if (g_CubeModelHooks.pfnTurnCommitted != nullptr) g_CubeModelHooks.pfnTurnCommitted(k);
             OnTurnFinished();
         }
     }

@@ -8,7 +8,9 @@
 #include "app/hud_state.h"
 #include "app/model_hooks.h"
 #include "app/sequencer.h"
+#include "app/solved_check.h"
 #include "app/turn_animation.h"
+#include "app/turn_history.h"
 #include "platform/window/system.h"
 
 #undef FW_TRACE_FILE
@@ -20,6 +22,7 @@ CD3DSettingsDlg g_SettingsDlg;
 CFWDialog g_HUD;
 CFWDialog g_SampleUI;
 VexaloidOptions g_Options;
+wchar_t g_strSolvedText[kHudTextLength];
 
 namespace {
 
@@ -61,6 +64,57 @@ void SetSpeedSlider(int32_t nValue) { g_HUD.GetSlider(IDC_SPEED)->SetValue(nValu
 
 void CameraFrameMove(float fElapsedTime) { g_Camera.FrameMove(fElapsedTime); }
 
+// A letter of cube notation: the panel button it presses, and with Shift.
+struct NotationKey {
+    UINT nKey;
+    PanelCaption turn;
+    PanelCaption inverse;
+};
+constexpr NotationKey kNotationKeys[] = {
+    {'U', PanelCaption::l1, PanelCaption::r1}, {'D', PanelCaption::r3, PanelCaption::l3},
+    {'E', PanelCaption::r2, PanelCaption::l2}, {'R', PanelCaption::u3, PanelCaption::d3},
+    {'L', PanelCaption::d1, PanelCaption::u1}, {'M', PanelCaption::d2, PanelCaption::u2},
+    {'F', PanelCaption::f3, PanelCaption::b3}, {'B', PanelCaption::b1, PanelCaption::f1},
+    {'S', PanelCaption::f2, PanelCaption::b2},
+};
+
+}  // namespace
+
+void ForgetTurns() {
+    TurnHistoryClear();
+    SolvedWatchStop();
+    g_strSolvedText[0] = L'\0';
+}
+
+void OnQuarterTurnCommitted(int32_t k) {
+    g_strSolvedText[0] = L'\0';
+    TurnHistoryOnCommitted(k);
+    if (SolvedWatchOnTurnCommitted()) {
+        wchar_t strTime[kHudTextLength];
+        bool bNegative = false;
+        FormatDuration(FWGetTime(), strTime, &bNegative);
+        std::swprintf(g_strSolvedText, kHudTextLength, L"solved in %ls with %ld moves", strTime,
+                      static_cast<long>(g_nMoves));
+    }
+}
+
+bool HandlePlayerKey(UINT nChar, bool bShift, bool bControl) {
+    if (bControl) {
+        if (nChar == 'Z') return bShift ? RedoTurn() : UndoTurn();
+        if (nChar == 'Y') return RedoTurn();
+        return false;
+    }
+    for (const NotationKey& key : kNotationKeys) {
+        if (key.nKey != nChar) continue;
+        StartPanelTurn(bShift ? key.inverse : key.turn);
+        ++g_nMoves;
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
 }  // namespace
 
 int VexaloidMain() {
@@ -77,6 +131,7 @@ void VexaloidSetUp() {
     // The model reaches the panel and the camera through these.
     g_CubeModelHooks.pfnSetSpeedSlider = SetSpeedSlider;
     g_CubeModelHooks.pfnCameraFrameMove = CameraFrameMove;
+    g_CubeModelHooks.pfnTurnCommitted = OnQuarterTurnCommitted;
 
     FWSetCallbackDeviceCreated(OnCreateDevice);
     FWSetCallbackDeviceReset(OnResetDevice);
@@ -177,14 +232,23 @@ void OnGUIEvent(UINT /*nEvent*/, int nControlID, CFWControl* /*pControl*/, void*
         case IDC_TOGGLEFULLSCREEN: FWToggleFullScreen(); break;
         case IDC_CHANGEDEVICE: g_SettingsDlg.SetActive(!g_SettingsDlg.IsActive()); break;
         case IDC_SPEED: g_fTurnSpeed = TurnSpeedForSlider(g_HUD.GetSlider(IDC_SPEED)->GetValue()); break;
-        case IDC_RESET: ResetCube(); break;
-        case IDC_MIX: MixCube(); break;
+        case IDC_RESET:
+            ResetCube();
+            ForgetTurns();
+            break;
+        case IDC_MIX:
+            MixCube();
+            ForgetTurns();
+            SolvedWatchStart();
+            break;
         default: break;
     }
 }
 
-void KeyboardProc(UINT nChar, bool bKeyDown, bool /*bAltDown*/, void* /*pUserContext*/) {
+void KeyboardProc(UINT nChar, bool bKeyDown, bool bAltDown, void* /*pUserContext*/) {
     if (bKeyDown && nChar == VK_SPACE_KEY) g_bShowCredits = !g_bShowCredits;
+    if (bKeyDown && !bAltDown)
+        HandlePlayerKey(nChar, (GetKeyState(VK_SHIFT) & 0x8000) != 0, (GetKeyState(VK_CONTROL) & 0x8000) != 0);
 }
 
 LRESULT MsgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, bool* pbNoFurtherProcessing,

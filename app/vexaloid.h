@@ -93,6 +93,24 @@ void OnFrameRender(IDirect3DDevice9* pd3dDevice, double fTime, float fElapsedTim
 
 // --- pieces of the frame render, for the tests ------------------------------------------
 
+// --- for players: keys, undo, solved --------------------------------------------------
+
+// The fourth HUD line, "solved in <time> with <n> moves"; empty while hidden.
+extern wchar_t g_strSolvedText[];
+
+// A key for players: a letter of cube notation (U D E R L M F B S, with Shift
+// the other way) presses the panel button it stands for and counts a move;
+// Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo. True when the key was one of
+// these.
+bool HandlePlayerKey(UINT nChar, bool bShift, bool bControl);
+
+// Every completed quarter turn: the undo history and the solved watch; the
+// solved line goes at the next turn.
+void OnQuarterTurnCommitted(int32_t k);
+
+// Reset, Mix and a new device: no undo, no redo, no solved line or watch.
+void ForgetTurns();
+
 // The turn speed (radians per second) of slider value v: 3 (v / 100 + 1/2)^3.
 float TurnSpeedForSlider(int v);
 
@@ -100,6 +118,8 @@ float TurnSpeedForSlider(int v);
 // kHudTextLength characters; *pbNegative tells that the seconds came out
 // below zero through rounding (the line is then drawn light red).
 void FormatTimeText(double t, wchar_t* strText, bool* pbNegative);
+// The same without "time: " ("7.3s", "2min 5s", "1h 0min 12s").
+void FormatDuration(double t, wchar_t* strText, bool* pbNegative);
 
 // A point of the 1024 x 768 design grid on a W x H back buffer.
 POINT HudGridPoint(float W, float H, int X, int Y);

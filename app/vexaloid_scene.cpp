@@ -55,6 +55,7 @@ constexpr D3DCOLOR kTimeColour = 0xFF6464FF;          // (100/255, 100/255, 1, 1
 constexpr D3DCOLOR kTimeNegativeColour = 0xFFFF6464;  // (1, 100/255, 100/255, 1)
 constexpr D3DCOLOR kMovesColour = 0xFF64FF64;         // (100/255, 1, 100/255, 1)
 constexpr D3DCOLOR kCreditColour = 0xFF6464FF;
+constexpr D3DCOLOR kSolvedColour = 0xFFFFFF64;
 
 // Whether a frame has been drawn on the current device (for the screenshot
 // taken when the device goes away).
@@ -92,6 +93,7 @@ void RenderHud(double fTime) {
 
     DrawHudLine(m_pFont2, g_strTimeText, 20, 5, bNegative ? kTimeNegativeColour : kTimeColour);
     DrawHudLine(m_pFont2, g_strMovesText, 20, 80, kMovesColour);
+    if (g_strSolvedText[0] != L'\0') DrawHudLine(m_pFont, g_strSolvedText, 20, 160, kSolvedColour);
     if (g_bShowCredits) {
         DrawHudLine(m_pFont, g_strCredits[0], 400, 5, kCreditColour);
         DrawHudLine(m_pFont, g_strCredits[1], 400, 45, kCreditColour);
@@ -139,6 +141,7 @@ HRESULT OnCreateDevice(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC* /*pB
 
     g_bFirstFrame = true;
     s_bFrameRendered = false;
+    ForgetTurns();
 
     for (int k = 0; k < kCubeletCount; ++k) {
         Cubelet& cubelet = m_Cube[k];
@@ -332,6 +335,13 @@ void OnFrameRender(IDirect3DDevice9* pd3dDevice, double fTime, float fElapsedTim
 // --- pieces of the frame render ------------------------------------------------------------
 
 void FormatTimeText(double t, wchar_t* strText, bool* pbNegative) {
+    wchar_t strDuration[kHudTextLength];
+    FormatDuration(t, strDuration, pbNegative);
+    std::swprintf(strText, kHudTextLength, L"time: %ls", strDuration);
+    strText[kHudTextLength - 1] = L'\0';
+}
+
+void FormatDuration(double t, wchar_t* strText, bool* pbNegative) {
     const float h = static_cast<float>(t / 3600.0);
     const int32_t nH = static_cast<int32_t>(h);
     const float fHours = static_cast<float>(nH) * 3600.0f;
@@ -342,12 +352,12 @@ void FormatTimeText(double t, wchar_t* strText, bool* pbNegative) {
     const int32_t nS = static_cast<int32_t>(s);
 
     if (nH != 0)
-        std::swprintf(strText, kHudTextLength, L"time: %ldh %ldmin %lds", static_cast<long>(nH), static_cast<long>(nM),
+        std::swprintf(strText, kHudTextLength, L"%ldh %ldmin %lds", static_cast<long>(nH), static_cast<long>(nM),
                       static_cast<long>(nS));
     else if (nM != 0)
-        std::swprintf(strText, kHudTextLength, L"time: %ldmin %lds", static_cast<long>(nM), static_cast<long>(nS));
+        std::swprintf(strText, kHudTextLength, L"%ldmin %lds", static_cast<long>(nM), static_cast<long>(nS));
     else
-        std::swprintf(strText, kHudTextLength, L"time: %0.1fs", static_cast<double>(s));
+        std::swprintf(strText, kHudTextLength, L"%0.1fs", static_cast<double>(s));
     strText[kHudTextLength - 1] = L'\0';
     *pbNegative = s < 0.0f;
 }
