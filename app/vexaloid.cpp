@@ -118,11 +118,21 @@ namespace {
 }  // namespace
 
 int VexaloidMain() {
+    const std::vector<std::wstring> args = GetCommandLineArguments();
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (IsHelpOption(args[i])) {
+            PrintUsage(stdout);
+            return 0;
+        }
+    }
     wchar_t strError[256];
-    if (!VexaloidParseOptions(GetCommandLineArguments(), &g_Options, strError, 256)) {
-        std::fprintf(stderr, "trevolia: %ls\n", strError);
+    std::vector<std::wstring> frameworkArgs;
+    if (!VexaloidParseOptions(args, &g_Options, &frameworkArgs, strError, 256)) {
+        std::fprintf(stderr, "trevolia: %ls (see trevolia --help)\n", strError);
         return 1;
     }
+    // The framework reads the rest and reports what it does not know.
+    PlatformSetCommandLine(frameworkArgs);
     VexaloidSetUp();
     return VexaloidRun();
 }
@@ -273,15 +283,39 @@ LRESULT MsgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, bool* pbNoFu
     return 0;
 }
 
-bool VexaloidParseOptions(const std::vector<std::wstring>& args, VexaloidOptions* pOptions, wchar_t* strError,
-                          int cchError) {
+bool IsHelpOption(const std::wstring& arg) {
+    return arg == L"--help" || arg == L"-help" || arg == L"/help" || arg == L"-h" || arg == L"/?";
+}
+
+void PrintUsage(std::FILE* out) {
+    std::fprintf(out,
+                 "Usage: trevolia [option ...]\n"
+                 "A 3x3x3 twisty cube puzzle in 3-D. Options (\"/\" works as \"-\", names ignore case):\n");
+    const wchar_t* strSyntax = nullptr;
+    const wchar_t* strHelp = nullptr;
+    for (int i = 0; FWGetCommandLineOption(i, &strSyntax, &strHelp); ++i)
+        std::fprintf(out, "  %-24ls %ls\n", strSyntax, strHelp);
+    std::fprintf(out, "  %-24s %s\n", "-screenshot:PATH", "write the last frame drawn to PATH (PNG) on closing");
+    std::fprintf(out, "  %-24s %s\n", "-help, --help", "print this text and exit");
+    std::fprintf(out, "Keys, mouse and panel: see trevolia(6).\n");
+}
+
+bool VexaloidParseOptions(const std::vector<std::wstring>& args, VexaloidOptions* pOptions,
+                          std::vector<std::wstring>* pFrameworkArgs, wchar_t* strError, int cchError) {
     static constexpr wchar_t kScreenshot[] = L"screenshot";
     constexpr size_t kNameLength = sizeof(kScreenshot) / sizeof(wchar_t) - 1;
     pOptions->strScreenshot[0] = L'\0';
+    pFrameworkArgs->clear();
+    if (!args.empty()) pFrameworkArgs->push_back(args[0]);
     for (size_t i = 1; i < args.size(); ++i) {
         const std::wstring& arg = args[i];
-        if (arg.size() < 1 + kNameLength || (arg[0] != L'-' && arg[0] != L'/')) continue;
-        if (wcsncasecmp(arg.c_str() + 1, kScreenshot, kNameLength) != 0) continue;
+        const bool bOurs = arg.size() >= 1 + kNameLength && (arg[0] == L'-' || arg[0] == L'/') &&
+                           wcsncasecmp(arg.c_str() + 1, kScreenshot, kNameLength) == 0 &&
+                           (arg.size() == 1 + kNameLength || arg[1 + kNameLength] == L':');
+        if (!bOurs) {
+            pFrameworkArgs->push_back(arg);
+            continue;
+        }
         const wchar_t* rest = arg.c_str() + 1 + kNameLength;
         if (*rest != L':' || rest[1] == L'\0') {
             std::swprintf(strError, static_cast<size_t>(cchError), L"-screenshot needs a file: -screenshot:PATH");

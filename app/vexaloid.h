@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -137,8 +138,16 @@ struct VexaloidOptions {
     wchar_t strScreenshot[MAX_PATH];
 };
 extern VexaloidOptions g_Options;
-bool VexaloidParseOptions(const std::vector<std::wstring>& args, VexaloidOptions* pOptions, wchar_t* strError,
-                          int cchError);
+// The arguments other than ours go to *pFrameworkArgs (the program's name
+// first).
+bool VexaloidParseOptions(const std::vector<std::wstring>& args, VexaloidOptions* pOptions,
+                          std::vector<std::wstring>* pFrameworkArgs, wchar_t* strError, int cchError);
+
+// "-help", "--help" (also "/help", "-h", "/?") print the usage text and end
+// the program.
+bool IsHelpOption(const std::wstring& arg);
+// Every option, the framework's and ours, one line each.
+void PrintUsage(std::FILE* out);
 
 // Writes the last frame drawn to the file of "-screenshot:" (when given);
 // called when the window is asked to close, while it and its device live.

@@ -75,6 +75,10 @@ void FWOutputDebugString(const wchar_t* strFormat, ...);
 HRESULT FWInit(bool bParseCommandLine = true, bool bHandleDefaultHotkeys = true, bool bShowMsgBoxOnError = true,
                bool bHandleAltEnter = true);
 
+// The options above for a program's usage text: option i's syntax
+// ("-adapter:n") and a short description. False for i out of range.
+int FWGetCommandLineOptionCount();
+bool FWGetCommandLineOption(int i, const wchar_t** pstrSyntax, const wchar_t** pstrHelp);
 // The version of the helper library (images, effects, meshes, fonts) this
 // framework is built for. FWInit compares it with the library's.
 constexpr UINT FW_HELPER_SDK_VERSION = 30;

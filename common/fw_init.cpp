@@ -61,39 +61,43 @@ enum class OptionValue {
 // after ':' (null for none).
 struct CommandLineOption {
     const wchar_t* name;
+    const wchar_t* syntax;  // for the usage text
+    const wchar_t* help;
     OptionValue kind;
     void (*apply)(FWState& s, const wchar_t* value);
 };
 
 // The options in the order they are tried.
 const CommandLineOption kCommandLineOptions[] = {
-    {L"adapter", OptionValue::Required, [](FWState& s, const wchar_t* v) { s.SetOverrideAdapterOrdinal(ReadInt(v)); }},
-    {L"windowed", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideWindowed(true); }},
-    {L"fullscreen", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideFullScreen(true); }},
-    {L"forcehal", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideForceHAL(true); }},
-    {L"forceref", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideForceREF(true); }},
-    {L"forcepurehwvp", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideForcePureHWVP(true); }},
-    {L"forcehwvp", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideForceHWVP(true); }},
-    {L"forceswvp", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideForceSWVP(true); }},
-    {L"forcevsync", OptionValue::Required, [](FWState& s, const wchar_t* v) { s.SetOverrideForceVsync(ReadInt(v)); }},
-    {L"width", OptionValue::Required, [](FWState& s, const wchar_t* v) { s.SetOverrideWidth(ReadInt(v)); }},
-    {L"height", OptionValue::Required, [](FWState& s, const wchar_t* v) { s.SetOverrideHeight(ReadInt(v)); }},
-    {L"startx", OptionValue::Required, [](FWState& s, const wchar_t* v) { s.SetOverrideStartX(ReadInt(v)); }},
-    {L"starty", OptionValue::Required, [](FWState& s, const wchar_t* v) { s.SetOverrideStartY(ReadInt(v)); }},
-    {L"constantframetime", OptionValue::Optional,
+    {L"adapter", L"-adapter:n", L"use adapter n (0 is the default adapter)", OptionValue::Required, [](FWState& s, const wchar_t* v) { s.SetOverrideAdapterOrdinal(ReadInt(v)); }},
+    {L"windowed", L"-windowed", L"start in a window", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideWindowed(true); }},
+    {L"fullscreen", L"-fullscreen", L"start in full screen", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideFullScreen(true); }},
+    {L"forcehal", L"-forcehal", L"use the hardware device only", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideForceHAL(true); }},
+    {L"forceref", L"-forceref", L"use the reference (software) device only", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideForceREF(true); }},
+    {L"forcepurehwvp", L"-forcepurehwvp", L"pure hardware vertex processing", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideForcePureHWVP(true); }},
+    {L"forcehwvp", L"-forcehwvp", L"hardware vertex processing", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideForceHWVP(true); }},
+    {L"forceswvp", L"-forceswvp", L"software vertex processing", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideForceSWVP(true); }},
+    {L"forcevsync", L"-forcevsync:n", L"wait for the vertical blank (1) or not (0)", OptionValue::Required, [](FWState& s, const wchar_t* v) { s.SetOverrideForceVsync(ReadInt(v)); }},
+    {L"width", L"-width:n", L"width of the window or screen mode in pixels", OptionValue::Required, [](FWState& s, const wchar_t* v) { s.SetOverrideWidth(ReadInt(v)); }},
+    {L"height", L"-height:n", L"height of the window or screen mode in pixels", OptionValue::Required, [](FWState& s, const wchar_t* v) { s.SetOverrideHeight(ReadInt(v)); }},
+    {L"startx", L"-startx:n", L"left edge of the window in pixels", OptionValue::Required, [](FWState& s, const wchar_t* v) { s.SetOverrideStartX(ReadInt(v)); }},
+    {L"starty", L"-starty:n", L"top edge of the window in pixels", OptionValue::Required, [](FWState& s, const wchar_t* v) { s.SetOverrideStartY(ReadInt(v)); }},
+    {L"constantframetime", L"-constantframetime[:s]", L"advance time by s seconds a frame (0.0333)", OptionValue::Optional,
      [](FWState& s, const wchar_t* v) {
          float fTimePerFrame = v != nullptr ? ReadFloat(v) : 0.0333f;
          s.SetOverrideConstantFrameTime(true);
          s.SetOverrideConstantTimePerFrame(fTimePerFrame);
          FWSetConstantFrameTime(true, fTimePerFrame);
      }},
-    {L"quitafterframe", OptionValue::Required,
+    {L"quitafterframe", L"-quitafterframe:n", L"quit after frame n", OptionValue::Required,
      [](FWState& s, const wchar_t* v) { s.SetOverrideQuitAfterFrame(ReadInt(v)); }},
-    {L"noerrormsgboxes", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetShowMsgBoxOnError(false); }},
-    {L"nostats", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetNoStats(true); }},
-    {L"relaunchmce", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideRelaunchMCE(true); }},
-    {L"automation", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetAutomation(true); }},
+    {L"noerrormsgboxes", L"-noerrormsgboxes", L"report errors on standard error only, no boxes", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetShowMsgBoxOnError(false); }},
+    {L"nostats", L"-nostats", L"keep no frame statistics", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetNoStats(true); }},
+    {L"relaunchmce", L"-relaunchmce", L"accepted and ignored on this platform", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideRelaunchMCE(true); }},
+    {L"automation", L"-automation", L"for automated runs: keyboard input on for every dialog", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetAutomation(true); }},
 };
+
+constexpr int kCommandLineOptionCount = static_cast<int>(sizeof(kCommandLineOptions) / sizeof(kCommandLineOptions[0]));
 
 // Applies the option an argument (after its '-' or '/') names. False when it
 // names none, or a value it needs is missing.
@@ -112,6 +116,15 @@ bool ApplyOption(FWState& s, const wchar_t* strCmdLine) {
 }
 
 }  // namespace
+
+int FWGetCommandLineOptionCount() { return kCommandLineOptionCount; }
+
+bool FWGetCommandLineOption(int i, const wchar_t** pstrSyntax, const wchar_t** pstrHelp) {
+    if (i < 0 || i >= kCommandLineOptionCount) return false;
+    *pstrSyntax = kCommandLineOptions[i].syntax;
+    *pstrHelp = kCommandLineOptions[i].help;
+    return true;
+}
 
 void fw_detail::FWParseCommandLine() {
     FWState& s = GetFWState();

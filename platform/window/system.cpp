@@ -52,17 +52,19 @@ uint32_t CopyOut(const std::wstring& text, wchar_t* out, uint32_t size) {
 
 // --- debugging ---------------------------------------------------------------------
 
-void OutputDebugStringW(const wchar_t* text) {
-    if (text == nullptr) return;
-    std::string s = WideToUtf8(text);
-    std::fputs(s.c_str(), stderr);
-    std::fflush(stderr);
-}
-
+// Debug output goes to standard error, one line per text: a text without
+// its own line end gets one, so that traces never run together.
 void OutputDebugStringA(const char* text) {
     if (text == nullptr) return;
     std::fputs(text, stderr);
+    const size_t n = std::strlen(text);
+    if (n == 0 || text[n - 1] != '\n') std::fputc('\n', stderr);
     std::fflush(stderr);
+}
+
+void OutputDebugStringW(const wchar_t* text) {
+    if (text == nullptr) return;
+    OutputDebugStringA(WideToUtf8(text).c_str());
 }
 
 bool IsDebuggerPresent() {

@@ -1,6 +1,7 @@
 // The program as a user meets it: started as a process on the test's X
 // server, driven with xdotool, judged by the frames it writes with
 // "-screenshot:" and by its exit code.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +57,11 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
+        // Its output, for the tests that read it.
+        posix_spawn_file_actions_addopen(&actions, 1, (dir_ / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, (dir_ / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
         pid_t pid = 0;
         const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
@@ -157,7 +164,34 @@ TEST_F(ProgramTest, EffectThatDoesNotCompileFailsTheDeviceObjects) {
     EXPECT_EQ(Run({"-quitafterframe:5"}), 8);
 }
 
-TEST_F(ProgramTest, BadOptionOfOursIsRefused) { EXPECT_EQ(Run({"-screenshot"}), 1); }
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(ProgramTest, BadOptionOfOursIsRefused) {
+    EXPECT_EQ(Run({"-screenshot"}), 1);
+    EXPECT_NE(ReadText(dir_ / "stderr.txt").find("-screenshot"), std::string::npos);
+}
+
+TEST_F(ProgramTest, HelpListsEveryOptionAndUnknownOnesAreReported) {
+    for (const char* help : {"--help", "-help"}) {
+        ASSERT_EQ(Run({help}), 0) << help;
+        const std::string text = ReadText(dir_ / "stdout.txt");
+        for (const char* option : {"-adapter:n", "-windowed", "-fullscreen", "-forcehal", "-forceref",
+                                   "-forcepurehwvp", "-forcehwvp", "-forceswvp", "-forcevsync:n", "-width:n",
+                                   "-height:n", "-startx:n", "-starty:n", "-constantframetime", "-quitafterframe:n",
+                                   "-noerrormsgboxes", "-nostats", "-relaunchmce", "-automation",
+                                   "-screenshot:PATH", "-help, --help"})
+            EXPECT_NE(text.find(std::string("\n  ") + option), std::string::npos) << help << " " << option;
+    }
+    // An unknown option: one line on standard error, and the program runs.
+    ASSERT_EQ(Run({"-quitafterframe:3", "-frobnicate", "-screenshot:" + (dir_ / "s.png").string()}), 0);
+    const std::string err = ReadText(dir_ / "stderr.txt");
+    EXPECT_NE(err.find("Unrecognized flag: -frobnicate\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("screenshot"), std::string::npos) << err;
+    EXPECT_TRUE(fs::exists(dir_ / "s.png"));
+}
 
 // xdotool on the program's window: returns its output.
 std::string Xdotool(const std::string& args) {

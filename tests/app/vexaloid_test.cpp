@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/game_reset.h"
 #include "app/hud_state.h"
@@ -205,21 +206,25 @@ TEST(VexaloidDevice, ModifySettingsFallsBackToSoftwareVertexProcessing) {
 
 TEST(VexaloidOptionsTest, ScreenshotOptionTakesAPath) {
     VexaloidOptions options{};
+    std::vector<std::wstring> rest;
     wchar_t error[128] = L"";
-    EXPECT_TRUE(VexaloidParseOptions({L"trevolia", L"-windowed", L"-screenshot:/tmp/a b.png"}, &options, error, 128));
+    EXPECT_TRUE(VexaloidParseOptions({L"trevolia", L"-windowed", L"-screenshot:/tmp/a b.png"}, &options, &rest, error, 128));
     EXPECT_STREQ(options.strScreenshot, L"/tmp/a b.png");
-    EXPECT_TRUE(VexaloidParseOptions({L"trevolia", L"/SCREENSHOT:x.png"}, &options, error, 128));
+    // The framework gets everything else, the program's name first.
+    EXPECT_EQ(rest, (std::vector<std::wstring>{L"trevolia", L"-windowed"}));
+    EXPECT_TRUE(VexaloidParseOptions({L"trevolia", L"/SCREENSHOT:x.png", L"-screenshots"}, &options, &rest, error, 128));
     EXPECT_STREQ(options.strScreenshot, L"x.png");
-    EXPECT_TRUE(VexaloidParseOptions({L"trevolia"}, &options, error, 128));
+    EXPECT_EQ(rest, (std::vector<std::wstring>{L"trevolia", L"-screenshots"}));  // not ours
+    EXPECT_TRUE(VexaloidParseOptions({L"trevolia"}, &options, &rest, error, 128));
     EXPECT_STREQ(options.strScreenshot, L"");
 
     for (const wchar_t* bad : {L"-screenshot", L"-screenshot:"}) {
         error[0] = L'\0';
-        EXPECT_FALSE(VexaloidParseOptions({L"trevolia", bad}, &options, error, 128)) << bad;
+        EXPECT_FALSE(VexaloidParseOptions({L"trevolia", bad}, &options, &rest, error, 128)) << bad;
         EXPECT_NE(std::wstring(error).find(L"-screenshot"), std::wstring::npos) << bad;
     }
     const std::wstring tooLong = L"-screenshot:" + std::wstring(MAX_PATH, L'a');
-    EXPECT_FALSE(VexaloidParseOptions({L"trevolia", tooLong}, &options, error, 128));
+    EXPECT_FALSE(VexaloidParseOptions({L"trevolia", tooLong}, &options, &rest, error, 128));
 }
 
 }  // namespace
