@@ -16,7 +16,7 @@ FUZZ_FLAGS   ?= -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer
 # Window and device tests need an X server; run them on a private virtual one.
 HEADLESS   ?= xvfb-run -a -s "-screen 0 1280x1024x24"
 
-.PHONY: all deps build run test test-normal test-sanitize build-sanitize bench fuzz clean
+.PHONY: all deps build run test test-normal test-sanitize build-sanitize bench fuzz package clean
 
 all: build
 
@@ -52,6 +52,10 @@ test-sanitize: build-sanitize
 	  $(HEADLESS) ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS)
 
 test: test-normal test-sanitize
+
+# A Debian package of the program in $(BUILD)/ (trevolia_<version>_<arch>.deb).
+package: build
+	cmake --build $(BUILD) --target package
 
 bench: build
 	$(if $(DISPLAY),,$(HEADLESS)) $(BUILD)/bench/trevolia_bench

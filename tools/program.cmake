@@ -15,3 +15,28 @@ if(TARGET trevolia)
     message(STATUS "Installing: $ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/trevolia -> ../lib/trevolia/trevolia")
   ]])
 endif()
+
+# The desktop: a menu entry, the icon at three sizes, AppStream metadata and
+# the manual page (desktop/).
+install(FILES ${PROJECT_SOURCE_DIR}/desktop/org.trevolia.Trevolia.desktop DESTINATION share/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/desktop/org.trevolia.Trevolia.metainfo.xml DESTINATION share/metainfo)
+install(DIRECTORY ${TREVOLIA_ICON_DIR}/ DESTINATION share/icons/hicolor)
+install(FILES ${PROJECT_SOURCE_DIR}/desktop/trevolia.6 DESTINATION share/man/man6)
+
+# `make package` (cmake --build build --target package): a Debian package
+# installing under /usr, its dependencies read off the libraries the program
+# links (dpkg-shlibdeps) plus what it loads at run time: the OpenGL driver
+# and a font.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME trevolia)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Trevolia developers <trevolia@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "twisty cube puzzle in 3-D")
+set(CPACK_PACKAGE_DESCRIPTION "Turn, mix and solve a 3x3x3 twisty cube puzzle shown in 3-D, with the mouse, a control panel or the keys of cube notation.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1-mesa-dri, fonts-comic-neue | fonts-dejavu-core")
+include(CPack)

@@ -1,0 +1,134 @@
+#include "tools/datagen/icon.h"
+
+#include <array>
+#include <filesystem>
+
+#include "tools/datagen/datagen.h"
+#include "tools/datagen/raster.h"
+
+namespace datagen {
+
+namespace {
+
+Point At(Point o, Point u, Point v, double a, double b) { return {o.x + a * u.x + b * v.x, o.y + a * u.y + b * v.y}; }
+
+// One face of the cube: the parallelogram o + a u + b v (a, b in 0..1), a
+// dark body with three by three stickers of one colour.
+void DrawFace(Canvas& c, Point o, Point u, Point v, const Rgba& sticker, double gap) {
+    const int n = c.Width();
+    const std::vector<Point> body = {At(o, u, v, 0, 0), At(o, u, v, 1, 0), At(o, u, v, 1, 1), At(o, u, v, 0, 1)};
+    c.Fill(0, 0, n, n, [body](double x, double y) { return PolygonDistance(x, y, body); },
+           Rgba{0.06f, 0.07f, 0.09f, 1});
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const double a0 = i / 3.0 + gap, a1 = (i + 1) / 3.0 - gap;
+            const double b0 = j / 3.0 + gap, b1 = (j + 1) / 3.0 - gap;
+            const std::vector<Point> p = {At(o, u, v, a0, b0), At(o, u, v, a1, b0), At(o, u, v, a1, b1),
+                                          At(o, u, v, a0, b1)};
+            // Slightly rounded: a polygon distance made smaller by a radius.
+            const double radius = n / 160.0;
+            c.Fill(0, 0, n, n, [p, radius](double x, double y) { return PolygonDistance(x, y, p) - radius; },
+                   sticker);
+        }
+}
+
+uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+void PutBig32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+    PutBig32(out, static_cast<uint32_t>(data.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    PutBig32(out, Crc32(out.data() + start, out.size() - start));
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildIcon(int size) {
+    Canvas c(size, size);
+    const double s = size;
+    const double w = 0.43 * s, h = 0.245 * s, side = 0.47 * s;
+    const Point top{0.5 * s, 0.03 * s};
+    const Point left{top.x - w, top.y + h}, right{top.x + w, top.y + h}, middle{top.x, top.y + 2 * h};
+    const double gap = 0.035;
+    // Top (white), front on the left (green), right (red).
+    DrawFace(c, left, Point{top.x - left.x, top.y - left.y}, Point{middle.x - left.x, middle.y - left.y},
+             Rgba{0.96f, 0.96f, 0.96f, 1}, gap);
+    DrawFace(c, left, Point{middle.x - left.x, middle.y - left.y}, Point{0, side}, Rgba{0.0f, 0.62f, 0.30f, 1}, gap);
+    DrawFace(c, middle, Point{right.x - middle.x, right.y - middle.y}, Point{0, side}, Rgba{0.82f, 0.09f, 0.11f, 1},
+             gap);
+    c.BleedColours(2);
+    return c.ToRgba8();
+}
+
+std::vector<uint8_t> MakePng(int width, int height, const std::vector<uint8_t>& rgba) {
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    PutBig32(header, static_cast<uint32_t>(width));
+    PutBig32(header, static_cast<uint32_t>(height));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter choice, no interlace
+    PutChunk(out, "IHDR", header);
+
+    // The rows, each with filter type 0, in stored deflate blocks.
+    std::vector<uint8_t> raw;
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);
+        raw.insert(raw.end(), rgba.begin() + static_cast<ptrdiff_t>(y * row),
+                   rgba.begin() + static_cast<ptrdiff_t>((y + 1) * row));
+    }
+    std::vector<uint8_t> z = {0x78, 0x01};
+    size_t pos = 0;
+    do {
+        const size_t n = raw.size() - pos < 65535 ? raw.size() - pos : 65535;
+        z.push_back(pos + n == raw.size() ? 1 : 0);
+        z.push_back(static_cast<uint8_t>(n));
+        z.push_back(static_cast<uint8_t>(n >> 8));
+        z.push_back(static_cast<uint8_t>(~n));
+        z.push_back(static_cast<uint8_t>(~n >> 8));
+        z.insert(z.end(), raw.begin() + static_cast<ptrdiff_t>(pos), raw.begin() + static_cast<ptrdiff_t>(pos + n));
+        pos += n;
+    } while (pos < raw.size());
+    uint32_t a = 1, b = 0;
+    for (uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBig32(z, (b << 16) | a);
+    PutChunk(out, "IDAT", z);
+    PutChunk(out, "IEND", {});
+    return out;
+}
+
+bool WriteIconTheme(const std::string& folder, const std::string& name, std::string* error) {
+    for (int size : kIconSizes) {
+        const std::string dir = folder + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        if (ec) {
+            *error = dir + ": " + ec.message();
+            return false;
+        }
+        if (!WriteFileAtomically(dir + "/" + name + ".png", MakePng(size, size, BuildIcon(size)), error)) return false;
+    }
+    return true;
+}
+
+}  // namespace datagen
