@@ -205,7 +205,7 @@ void CBaseCamera::SetProjParams(float fFOV, float fAspect, float fNearPlane, flo
 
 void CBaseCamera::Reset() { SetViewParams(&m_vDefaultEye, &m_vDefaultLookAt); }
 
-D3DUtil_CameraKeys CBaseCamera::MapKey(UINT nKey) {
+FWCameraKey CBaseCamera::MapKey(UINT nKey) {
     switch (nKey) {
         case VK_CONTROL: return CAM_CONTROLDOWN;
         case VK_PRIOR:
@@ -241,17 +241,17 @@ void CBaseCamera::DropButtons() {
 LRESULT CBaseCamera::HandleMessages(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     switch (uMsg) {
         case WM_KEYDOWN: {
-            const D3DUtil_CameraKeys key = MapKey(static_cast<UINT>(wParam));
-            if (key != CAM_UNKNOWN && (m_aKeys[key] & KEY_IS_DOWN_MASK) == 0) {
-                m_aKeys[key] = KEY_WAS_DOWN_MASK | KEY_IS_DOWN_MASK;
+            const FWCameraKey key = MapKey(static_cast<UINT>(wParam));
+            if (key != CAM_UNKNOWN && (m_aKeys[key] & CAM_KEY_IS_DOWN) == 0) {
+                m_aKeys[key] = CAM_KEY_WAS_DOWN | CAM_KEY_IS_DOWN;
                 ++m_cKeysDown;
             }
             break;
         }
         case WM_KEYUP: {
-            const D3DUtil_CameraKeys key = MapKey(static_cast<UINT>(wParam));
+            const FWCameraKey key = MapKey(static_cast<UINT>(wParam));
             if (key != CAM_UNKNOWN) {
-                m_aKeys[key] &= static_cast<BYTE>(~KEY_IS_DOWN_MASK);
+                m_aKeys[key] &= static_cast<BYTE>(~CAM_KEY_IS_DOWN);
                 --m_cKeysDown;
             }
             break;

@@ -259,7 +259,7 @@ TEST_F(ModelViewer, MouseButtonsFollowTheirMasks) {
 TEST(CameraKeys, TheKeyTableMapsEachKey) {
     struct Case {
         UINT vk;
-        D3DUtil_CameraKeys key;
+        FWCameraKey key;
     };
     const Case cases[] = {
         {VK_CONTROL, CAM_CONTROLDOWN},   {VK_PRIOR, CAM_MOVE_UP},         {'E', CAM_MOVE_UP},
@@ -298,6 +298,22 @@ TEST_F(ModelViewer, AHeldKeyRecomputesEveryFrameWithoutMovingTheLookAtPoint) {
         SCOPED_TRACE("no key held: not recomputed");
         ExpectVectorNear(Translation(), D3DXVECTOR3(-1, -2, -3));
     }
+}
+
+TEST_F(ModelViewer, WithPositionMovementOnTheKeysMoveTheLookAtPointAtTheMoveSpeed) {
+    camera.SetEnablePositionMovement(true);
+    Key(WM_KEYDOWN, 'W');
+    camera.FrameMove(0.5f);  // 5 units a second, along the view
+    ExpectVectorNear(*camera.GetLookAtPt(), D3DXVECTOR3(0, 0, 2.5f));
+    ExpectVectorNear(*camera.GetEyePt(), D3DXVECTOR3(0, 0, -7.5f));
+    Key(WM_KEYDOWN, 'D');  // diagonal: still 5 units a second
+    camera.FrameMove(0.5f);
+    const float d = 2.5f * std::sqrt(0.5f);
+    ExpectVectorNear(*camera.GetLookAtPt(), D3DXVECTOR3(d, 0, 2.5f + d));
+    const D3DXVECTOR3 lo(-1, -1, -1), hi(1, 1, 1);
+    camera.SetClipToBoundary(true, &lo, &hi);
+    camera.FrameMove(0.5f);
+    ExpectVectorNear(*camera.GetLookAtPt(), D3DXVECTOR3(1, 0, 1));
 }
 
 TEST_F(ModelViewer, AKeyReleasedThatWasNeverPressedKeepsTheCameraRecomputing) {
