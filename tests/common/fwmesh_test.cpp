@@ -192,11 +192,19 @@ TEST_F(MeshTest, TheMeshItselfIsFoundThroughTheMediaSearchByTheProgramsKindOfNam
     EXPECT_NE(mesh.m_pTextures[0], nullptr) << "the texture is looked for in the found mesh's folder";
 }
 
+// A relative name of exactly n characters (n > 200), in a subfolder so that
+// no part is longer than a file name may be.
+std::string LongName(int n) { return std::string(100, 'd') + "/" + std::string(size_t(n) - 101, 'f'); }
+
 // A texture name is the file's text: it may only name a file below the
 // folders it is looked for in. Each of these names an image that exists.
 TEST_F(MeshTest, TextureNamesThatLeaveTheirFolderOrDoNotFitLeaveTheSubsetUntextured) {
     PutTexture("secret.dds");
     PutTexture("meshes/sub/inner.dds");
+    // The longest name kept names this file; one more character and the name
+    // is refused rather than cut to it.
+    const std::string longest = LongName(FW_MESH_TEXTURE_NAME_CCH - 1);
+    PutTexture("meshes/" + longest);
     const std::string absolute = (root_ / "secret.dds").string();
     struct Case {
         const char* what;
@@ -211,7 +219,8 @@ TEST_F(MeshTest, TextureNamesThatLeaveTheirFolderOrDoNotFitLeaveTheSubsetUntextu
         {"down and up again", "sub/../../secret.dds", false},
         {"an absolute path", absolute, false},
         {"a drive", "C:secret.dds", false},
-        {"too long for a path", std::string(MAX_PATH + 10, 'a'), false},
+        {"the longest name kept", longest, true},
+        {"too long to keep (not cut)", longest + "x", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
