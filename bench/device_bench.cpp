@@ -23,6 +23,7 @@ struct TlVertex {
     float u, v;
 };
 
+using namespace platform_detail;  // the GL entry points and the device's GL helpers
 using test_support::HiddenDevice;
 
 void BM_ClearPresent640x480(benchmark::State& state) {
@@ -97,7 +98,7 @@ void BM_200IndexedMeshDraws(benchmark::State& state) {
         state.SkipWithError(log.c_str());
         return;
     }
-    const GLint matrix = glapi::glGetUniformLocation(program, "g_m");
+    const GLint matrix = glGetUniformLocation(program, "g_m");
     struct V {
         float p[3], n[3], t[2];
     } verts[24];
@@ -143,7 +144,7 @@ void BM_200IndexedMeshDraws(benchmark::State& state) {
             const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, (i % 20) * 0.1f - 0.95f, (i / 20) * 0.2f - 0.9f,
                                  0.5f, 1};
             GlUseProgram(d, program);
-            glapi::glUniformMatrix4fv(matrix, 1, GL_TRUE, m);
+            glUniformMatrix4fv(matrix, 1, GL_TRUE, m);
             d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 24, 0, 12);
         }
         d->EndScene();
@@ -154,7 +155,7 @@ void BM_200IndexedMeshDraws(benchmark::State& state) {
     decl->Release();
     vb->Release();
     ib->Release();
-    if (GlMakeCurrent(d)) glapi::glDeleteProgram(program);
+    if (GlMakeCurrent(d)) glDeleteProgram(program);
 }
 BENCHMARK(BM_200IndexedMeshDraws)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

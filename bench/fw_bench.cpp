@@ -10,6 +10,9 @@
 #include "platform/device/device.h"
 #include "platform/window/window.h"
 
+// The framework's tests reach into its internal state.
+using namespace fw_detail;
+
 namespace {
 
 int NoBox(const wchar_t*, const wchar_t*, UINT) { return IDNO; }

@@ -2,9 +2,13 @@
 // and releasing the device, full-screen and reference-device toggles, the
 // window size and monitor checks, shutdown, the reference-device warning and
 // the framework's side of the enumeration.
+#include <algorithm>
 #include <new>
+#include <optional>
 
 #include "common/fw_internal.h"
+
+using namespace fw_detail;
 
 namespace {
 
@@ -222,317 +226,360 @@ HRESULT FWSetDevice(IDirect3DDevice9* pd3dDevice) {
 
 // --- the one routine of every device change ---------------------------------------------------
 
-HRESULT FWChangeDevice(FWDeviceSettings* pNewDeviceSettings, IDirect3DDevice9* pd3dDeviceFromApp, bool bForceRecreate,
-                       bool bClipWindowToSingleAdapter) {
-    FWState& s = GetFWState();
-    HRESULT hr;
+namespace {
 
+// Ends a change: size messages count again and the pause taken at its start ends.
+void EndChange() {
+    GetFWState().SetIgnoreSizeChange(false);
+    FWPause(false, false);
+}
+
+// The application sees the new settings first and may change or refuse them.
+// S_OK goes on (with *ppOld read again: a shutdown inside the callback
+// released the settings); E_ABORT for a refusal, S_FALSE when the callback
+// shut the framework down.
+HRESULT LetApplicationModifySettings(FWDeviceSettings* pNew, FWDeviceSettings** ppOld) {
+    FWState& s = GetFWState();
+    LPFWCALLBACKMODIFYDEVICESETTINGS pCallbackModify = s.GetModifyDeviceSettingsFunc();
+    if (pCallbackModify == nullptr) return S_OK;
+
+    D3DCAPS9 caps{};
+    s.GetD3D()->GetDeviceCaps(pNew->AdapterOrdinal, pNew->DeviceType, &caps);
+    bool bContinue = pCallbackModify(pNew, &caps, s.GetModifyDeviceSettingsFuncUserContext());
+    if (!bContinue) {
+        if (*ppOld == nullptr) FWDisplayErrorMessage(FWERR_NOCOMPATIBLEDEVICES);
+        return E_ABORT;
+    }
+    if (s.GetD3D() == nullptr) return S_FALSE;
+    *ppOld = s.GetCurrentDeviceSettings();
+    return S_OK;
+}
+
+// The first device of the process follows the command line.
+void ApplyCommandLineToFirstDevice(FWDeviceSettings* pNew) {
+    FWState& s = GetFWState();
+    if (s.GetOverrideAdapterOrdinal() != -1) pNew->AdapterOrdinal = static_cast<UINT>(s.GetOverrideAdapterOrdinal());
+    if (s.GetOverrideFullScreen()) pNew->pp.Windowed = FALSE;
+    if (s.GetOverrideWindowed()) pNew->pp.Windowed = TRUE;
+    if (s.GetOverrideForceREF())
+        pNew->DeviceType = D3DDEVTYPE_REF;
+    else if (s.GetOverrideForceHAL())
+        pNew->DeviceType = D3DDEVTYPE_HAL;
+    if (s.GetOverrideWidth() != 0) pNew->pp.BackBufferWidth = static_cast<UINT>(s.GetOverrideWidth());
+    if (s.GetOverrideHeight() != 0) pNew->pp.BackBufferHeight = static_cast<UINT>(s.GetOverrideHeight());
+    if (s.GetOverrideForcePureHWVP()) {
+        pNew->BehaviorFlags &= ~D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+        pNew->BehaviorFlags |= D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE;
+    } else if (s.GetOverrideForceHWVP()) {
+        pNew->BehaviorFlags &= ~(D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE);
+        pNew->BehaviorFlags |= D3DCREATE_HARDWARE_VERTEXPROCESSING;
+    } else if (s.GetOverrideForceSWVP()) {
+        pNew->BehaviorFlags &= ~(D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE);
+        pNew->BehaviorFlags |= D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+    }
+}
+
+// Windowed mode: leaving full screen, remember its size and give the window
+// its style back; hide a separate full-screen window or give the shared
+// window its menu back.
+void PrepareWindowsForWindowed(const FWDeviceSettings* pOld) {
+    FWState& s = GetFWState();
+    HWND hWndWindowed = FWGetHWNDDeviceWindowed();
+    HWND hWndFullScreen = FWGetHWNDDeviceFullScreen();
+    if (pOld != nullptr && !pOld->pp.Windowed) {
+        s.SetFullScreenBackBufferWidthAtModeChange(pOld->pp.BackBufferWidth);
+        s.SetFullScreenBackBufferHeightAtModeChange(pOld->pp.BackBufferHeight);
+        SetWindowLongPtrW(hWndWindowed, GWL_STYLE, static_cast<intptr_t>(s.GetWindowedStyleAtModeChange()));
+    }
+    if (hWndFullScreen != hWndWindowed)
+        ShowWindow(hWndFullScreen, SW_HIDE);
+    else if (s.GetMenu() != nullptr)
+        SetMenu(hWndWindowed, s.GetMenu());
+}
+
+// Full screen: leaving windowed mode, remember where and how the window was;
+// the full-screen window becomes a hidden pop-up without menu, not maximised.
+void PrepareWindowsForFullScreen(const FWDeviceSettings* pOld) {
+    FWState& s = GetFWState();
+    HWND hWndWindowed = FWGetHWNDDeviceWindowed();
+    HWND hWndFullScreen = FWGetHWNDDeviceFullScreen();
+    if (pOld == nullptr || pOld->pp.Windowed) {
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof(WINDOWPLACEMENT);
+        GetWindowPlacement(hWndWindowed, &placement);
+        s.SetWindowedPlacement(placement);
+        s.SetTopmostWhileWindowed((GetWindowLongPtrW(hWndWindowed, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
+        DWORD dwStyle = static_cast<DWORD>(GetWindowLongPtrW(hWndWindowed, GWL_STYLE));
+        dwStyle &= ~(WS_MAXIMIZE | WS_MINIMIZE);
+        s.SetWindowedStyleAtModeChange(dwStyle);
+        if (pOld != nullptr) {
+            s.SetWindowBackBufferWidthAtModeChange(pOld->pp.BackBufferWidth);
+            s.SetWindowBackBufferHeightAtModeChange(pOld->pp.BackBufferHeight);
+        }
+    }
+
+    ShowWindow(hWndFullScreen, SW_HIDE);
+    SetWindowLongPtrW(hWndFullScreen, GWL_STYLE, static_cast<intptr_t>(WS_POPUP | WS_SYSMENU));
+
+    if (hWndFullScreen == hWndWindowed) {
+        HMENU hMenu = GetMenu(hWndFullScreen);
+        s.SetMenu(hMenu);
+        SetMenu(hWndFullScreen, nullptr);
+    }
+
+    WINDOWPLACEMENT placementFullScreen{};
+    placementFullScreen.length = sizeof(WINDOWPLACEMENT);
+    GetWindowPlacement(hWndFullScreen, &placementFullScreen);
+    if ((placementFullScreen.flags & WPF_RESTORETOMAXIMIZED) != 0) {
+        placementFullScreen.flags &= ~WPF_RESTORETOMAXIMIZED;
+        placementFullScreen.showCmd = SW_RESTORE;
+        SetWindowPlacement(hWndFullScreen, &placementFullScreen);
+    }
+}
+
+// A reset suffices unless the adapter, device type or behaviour changed.
+bool ResetSuffices(const FWDeviceSettings* pOld, const FWDeviceSettings* pNew, IDirect3DDevice9* pd3dDeviceFromApp,
+                   bool bForceRecreate) {
+    IDirect3DDevice9* pCurrentDevice = GetFWState().GetD3DDevice();
+    return !bForceRecreate && (pd3dDeviceFromApp == nullptr || pd3dDeviceFromApp == pCurrentDevice) &&
+           pCurrentDevice != nullptr && pOld != nullptr && pOld->AdapterOrdinal == pNew->AdapterOrdinal &&
+           pOld->DeviceType == pNew->DeviceType && pOld->BehaviorFlags == pNew->BehaviorFlags;
+}
+
+// The device takes the new settings by a reset. Empty when the change goes
+// on; else the change is over with the result given.
+std::optional<HRESULT> ResetForChange(FWDeviceSettings* pOld, FWDeviceSettings* pNew,
+                                      IDirect3DDevice9* pd3dDeviceFromApp, bool bClipWindowToSingleAdapter) {
+    FWState& s = GetFWState();
+    HRESULT hr = FWReset3DEnvironment();
+    if (SUCCEEDED(hr)) return std::nullopt;
+    if (hr == D3DERR_DEVICELOST) {
+        // The loop resets it once the device can be reset.
+        s.SetDeviceLost(true);
+        return std::nullopt;
+    }
+    if (hr == FWERR_RESETTINGDEVICEOBJECTS || hr == FWERR_MEDIANOTFOUND) {
+        delete pOld;
+        FWDisplayErrorMessage(hr);
+        FWShutdownAfterFailure();
+        return hr;
+    }
+    // The reset failed: recreate from the old state.
+    s.SetCurrentDeviceSettings(pOld);
+    hr = FWChangeDevice(pNew, pd3dDeviceFromApp, true, bClipWindowToSingleAdapter);
+    delete pNew;  // the nested change copied it and released pOld
+    if (FAILED(hr)) {
+        FWShutdownAfterFailure();
+        return FWERR_CREATINGDEVICE;
+    }
+    EndChange();
+    return S_OK;
+}
+
+// The device is released (keeping the settings) and created anew. Empty when
+// the change goes on; else the change failed with the result given.
+std::optional<HRESULT> RecreateForChange(FWDeviceSettings* pOld, IDirect3DDevice9* pd3dDeviceFromApp) {
+    if (pOld != nullptr) FWCleanup3DEnvironment(false);
+    HRESULT hr = FWCreate3DEnvironment(pd3dDeviceFromApp);
+    if (SUCCEEDED(hr)) return std::nullopt;
+    delete pOld;
+    FWCleanup3DEnvironment(true);
+    FWDisplayErrorMessage(hr);
+    EndChange();
+    return hr;
+}
+
+// Back from full screen: the window's old place and z-order.
+void RestoreWindowedPlacement() {
+    FWState& s = GetFWState();
+    HWND hWndWindowed = FWGetHWNDDeviceWindowed();
+    WINDOWPLACEMENT placement = s.GetWindowedPlacement();
+    SetWindowPlacement(hWndWindowed, &placement);
+    HWND hWndInsertAfter = s.GetTopmostWhileWindowed() ? HWND_TOPMOST : HWND_NOTOPMOST;
+    SetWindowPos(hWndWindowed, hWndInsertAfter, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOREDRAW | SWP_NOSIZE);
+}
+
+// The client size the windowed device window has, or has when restored from
+// the minimised state.
+void WindowedClientSize(UINT* pnWidth, UINT* pnHeight) {
+    FWState& s = GetFWState();
+    HWND hWndWindowed = FWGetHWNDDeviceWindowed();
+    RECT rcClient{};
+    if (IsIconic(hWndWindowed)) {
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof(WINDOWPLACEMENT);
+        GetWindowPlacement(hWndWindowed, &placement);
+        if ((placement.flags & WPF_RESTORETOMAXIMIZED) != 0 &&
+            placement.showCmd == static_cast<UINT>(SW_SHOWMINIMIZED)) {
+            // Restore briefly to learn the maximised client size.
+            ShowWindow(hWndWindowed, SW_RESTORE);
+            GetClientRect(hWndWindowed, &rcClient);
+            ShowWindow(hWndWindowed, SW_MINIMIZE);
+        } else {
+            // The normal-position rectangle less the frame.
+            RECT rcFrame{};
+            AdjustWindowRect(&rcFrame, s.GetWindowedStyleAtModeChange(), s.GetMenu() != nullptr);
+            rcClient = placement.rcNormalPosition;
+            rcClient.right -= rcFrame.right - rcFrame.left;
+            rcClient.bottom -= rcFrame.bottom - rcFrame.top;
+        }
+    } else {
+        GetClientRect(hWndWindowed, &rcClient);
+    }
+    *pnWidth = static_cast<UINT>(rcClient.right - rcClient.left);
+    *pnHeight = static_cast<UINT>(rcClient.bottom - rcClient.top);
+}
+
+// Whether the windowed device window must take the back buffer's size: its
+// client area differs, or (clipping to one adapter) it reaches beyond the
+// adapter's work area without being maximised there.
+bool WindowNeedsResize(const FWDeviceSettings* pNew, bool bClipWindowToSingleAdapter) {
+    FWState& s = GetFWState();
+    HWND hWndWindowed = FWGetHWNDDeviceWindowed();
+    UINT nClientWidth;
+    UINT nClientHeight;
+    WindowedClientSize(&nClientWidth, &nClientHeight);
+    bool bNeedToResize = nClientWidth != pNew->pp.BackBufferWidth || nClientHeight != pNew->pp.BackBufferHeight;
+
+    if (bClipWindowToSingleAdapter && !IsIconic(hWndWindowed)) {
+        HMONITOR hAdapterMonitor = s.GetD3D()->GetAdapterMonitor(pNew->AdapterOrdinal);
+        HMONITOR hWindowMonitor = MonitorFromWindow(hWndWindowed, MONITOR_DEFAULTTOPRIMARY);
+        MONITORINFO miAdapter{};
+        miAdapter.cbSize = sizeof(MONITORINFO);
+        RECT rcWindow{};
+        if (GetMonitorInfoW(hAdapterMonitor, &miAdapter) && GetWindowRect(hWndWindowed, &rcWindow)) {
+            if (rcWindow.left < miAdapter.rcWork.left || rcWindow.right > miAdapter.rcWork.right ||
+                rcWindow.top < miAdapter.rcWork.top || rcWindow.bottom > miAdapter.rcWork.bottom) {
+                bNeedToResize = !(hWindowMonitor == hAdapterMonitor && IsZoomed(hWndWindowed));
+            }
+        }
+    }
+    return bNeedToResize;
+}
+
+// Sizes the windowed device window to the back buffer: within the adapter's
+// work area, centred there when it does not fit, when clipping to one adapter.
+void SizeWindowToBackBuffer(const FWDeviceSettings* pNew, bool bClipWindowToSingleAdapter) {
+    FWState& s = GetFWState();
+    HWND hWndWindowed = FWGetHWNDDeviceWindowed();
+    if (IsIconic(hWndWindowed)) ShowWindow(hWndWindowed, SW_RESTORE);
+    if (IsZoomed(hWndWindowed)) ShowWindow(hWndWindowed, SW_RESTORE);
+
+    RECT rcWindow;
+    SetRect(&rcWindow, 0, 0, static_cast<LONG>(pNew->pp.BackBufferWidth), static_cast<LONG>(pNew->pp.BackBufferHeight));
+    AdjustWindowRect(&rcWindow, static_cast<DWORD>(GetWindowLongPtrW(hWndWindowed, GWL_STYLE)), s.GetMenu() != nullptr);
+    if (!bClipWindowToSingleAdapter) {
+        SetWindowPos(hWndWindowed, nullptr, 0, 0, rcWindow.right - rcWindow.left, rcWindow.bottom - rcWindow.top,
+                     SWP_NOZORDER | SWP_NOMOVE);
+        return;
+    }
+
+    HMONITOR hAdapterMonitor = s.GetD3D()->GetAdapterMonitor(pNew->AdapterOrdinal);
+    MONITORINFO miAdapter{};
+    miAdapter.cbSize = sizeof(MONITORINFO);
+    GetMonitorInfoW(hAdapterMonitor, &miAdapter);
+    LONG nMonitorWidth = miAdapter.rcWork.right - miAdapter.rcWork.left;
+    LONG nMonitorHeight = miAdapter.rcWork.bottom - miAdapter.rcWork.top;
+    LONG nWindowWidth = std::min(rcWindow.right - rcWindow.left, nMonitorWidth);
+    LONG nWindowHeight = std::min(rcWindow.bottom - rcWindow.top, nMonitorHeight);
+
+    if (rcWindow.left < miAdapter.rcWork.left || rcWindow.top < miAdapter.rcWork.top ||
+        rcWindow.right > miAdapter.rcWork.right || rcWindow.bottom > miAdapter.rcWork.bottom) {
+        // Centre it in the work area.
+        LONG nOffsetX = (nMonitorWidth - nWindowWidth) / 2;
+        LONG nOffsetY = (nMonitorHeight - nWindowHeight) / 2;
+        SetRect(&rcWindow, miAdapter.rcWork.left + nOffsetX, miAdapter.rcWork.top + nOffsetY,
+                miAdapter.rcWork.left + nOffsetX + nWindowWidth, miAdapter.rcWork.top + nOffsetY + nWindowHeight);
+    }
+    SetWindowPos(hWndWindowed, nullptr, rcWindow.left, rcWindow.top, nWindowWidth, nWindowHeight, SWP_NOZORDER);
+}
+
+// The system may have limited the window's size: then the back buffer takes
+// the client size it got, through a nested change (which releases the
+// settings of this one).
+HRESULT FollowLimitedWindowSize(const FWDeviceSettings* pNew, bool bClipWindowToSingleAdapter) {
+    RECT rcClient{};
+    GetClientRect(FWGetHWNDDeviceWindowed(), &rcClient);
+    if (static_cast<UINT>(rcClient.right - rcClient.left) == pNew->pp.BackBufferWidth &&
+        static_cast<UINT>(rcClient.bottom - rcClient.top) == pNew->pp.BackBufferHeight)
+        return S_OK;
+    FWDeviceSettings deviceSettings = FWGetDeviceSettings();
+    deviceSettings.pp.BackBufferWidth = 0;
+    deviceSettings.pp.BackBufferHeight = 0;
+    return FWChangeDevice(&deviceSettings, nullptr, false, bClipWindowToSingleAdapter);
+}
+
+// Shows the window now that the device exists; keeps the display awake in
+// full screen, only the system while windowed.
+void ShowWindowAndKeepAwake() {
+    HWND hWnd = FWGetHWND();
+    if (hWnd != nullptr && !IsWindowVisible(hWnd)) ShowWindow(hWnd, SW_SHOW);
+    if (FWIsWindowed())
+        SetThreadExecutionState(ES_SYSTEM_REQUIRED | ES_CONTINUOUS);
+    else
+        SetThreadExecutionState(ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED | ES_CONTINUOUS);
+}
+
+}  // namespace
+
+HRESULT fw_detail::FWChangeDevice(FWDeviceSettings* pNewDeviceSettings, IDirect3DDevice9* pd3dDeviceFromApp,
+                                  bool bForceRecreate, bool bClipWindowToSingleAdapter) {
+    FWState& s = GetFWState();
     if (s.GetD3D() == nullptr) return S_FALSE;
 
     FWDeviceSettings* pNew = new (std::nothrow) FWDeviceSettings(*pNewDeviceSettings);
     if (pNew == nullptr) return E_OUTOFMEMORY;
-
     FWDeviceSettings* pOld = s.GetCurrentDeviceSettings();
 
-    // The application sees the settings first and may change or refuse them.
-    if (LPFWCALLBACKMODIFYDEVICESETTINGS pCallbackModify = s.GetModifyDeviceSettingsFunc()) {
-        D3DCAPS9 caps{};
-        s.GetD3D()->GetDeviceCaps(pNew->AdapterOrdinal, pNew->DeviceType, &caps);
-        bool bContinue = pCallbackModify(pNew, &caps, s.GetModifyDeviceSettingsFuncUserContext());
-        if (!bContinue) {
-            if (pOld == nullptr) FWDisplayErrorMessage(FWERR_NOCOMPATIBLEDEVICES);
-            delete pNew;
-            return E_ABORT;
-        }
-        if (s.GetD3D() == nullptr) {
-            // The callback shut the framework down.
-            delete pNew;
-            return S_FALSE;
-        }
-        // A shutdown inside the callback also released the settings.
-        pOld = s.GetCurrentDeviceSettings();
+    if (HRESULT hr = LetApplicationModifySettings(pNew, &pOld); hr != S_OK) {
+        delete pNew;
+        return hr;
     }
 
     s.SetCurrentDeviceSettings(pNew);
-
     FWPause(true, true);
     s.SetIgnoreSizeChange(true);
     g_bFWThreadSafe = (pNew->BehaviorFlags & D3DCREATE_MULTITHREADED) != 0;
 
-    // The first device of the process follows the command line.
-    if (pd3dDeviceFromApp == nullptr && pOld == nullptr) {
-        if (s.GetOverrideAdapterOrdinal() != -1) pNew->AdapterOrdinal = static_cast<UINT>(s.GetOverrideAdapterOrdinal());
-        if (s.GetOverrideFullScreen()) pNew->pp.Windowed = FALSE;
-        if (s.GetOverrideWindowed()) pNew->pp.Windowed = TRUE;
-        if (s.GetOverrideForceREF())
-            pNew->DeviceType = D3DDEVTYPE_REF;
-        else if (s.GetOverrideForceHAL())
-            pNew->DeviceType = D3DDEVTYPE_HAL;
-        if (s.GetOverrideWidth() != 0) pNew->pp.BackBufferWidth = static_cast<UINT>(s.GetOverrideWidth());
-        if (s.GetOverrideHeight() != 0) pNew->pp.BackBufferHeight = static_cast<UINT>(s.GetOverrideHeight());
-        if (s.GetOverrideForcePureHWVP()) {
-            pNew->BehaviorFlags &= ~D3DCREATE_SOFTWARE_VERTEXPROCESSING;
-            pNew->BehaviorFlags |= D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE;
-        } else if (s.GetOverrideForceHWVP()) {
-            pNew->BehaviorFlags &= ~(D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE);
-            pNew->BehaviorFlags |= D3DCREATE_HARDWARE_VERTEXPROCESSING;
-        } else if (s.GetOverrideForceSWVP()) {
-            pNew->BehaviorFlags &= ~(D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE);
-            pNew->BehaviorFlags |= D3DCREATE_SOFTWARE_VERTEXPROCESSING;
-        }
-    }
-
+    if (pd3dDeviceFromApp == nullptr && pOld == nullptr) ApplyCommandLineToFirstDevice(pNew);
     // A zero size takes the window's client area.
     const bool bKeepCurrentWindowSize = pNew->pp.BackBufferWidth == 0 && pNew->pp.BackBufferHeight == 0;
 
-    HWND hWndWindowed = FWGetHWNDDeviceWindowed();
-    HWND hWndFullScreen = FWGetHWNDDeviceFullScreen();
+    if (pNew->pp.Windowed)
+        PrepareWindowsForWindowed(pOld);
+    else
+        PrepareWindowsForFullScreen(pOld);
 
-    // Prepare the windows for the mode.
-    if (pNew->pp.Windowed) {
-        if (pOld != nullptr && !pOld->pp.Windowed) {
-            // Leaving full screen: remember its size, give the window its style back.
-            s.SetFullScreenBackBufferWidthAtModeChange(pOld->pp.BackBufferWidth);
-            s.SetFullScreenBackBufferHeightAtModeChange(pOld->pp.BackBufferHeight);
-            SetWindowLongPtrW(hWndWindowed, GWL_STYLE, static_cast<intptr_t>(s.GetWindowedStyleAtModeChange()));
-        }
-        if (hWndFullScreen != hWndWindowed)
-            ShowWindow(hWndFullScreen, SW_HIDE);
-        else if (s.GetMenu() != nullptr)
-            SetMenu(hWndWindowed, s.GetMenu());
-    } else {
-        if (pOld == nullptr || pOld->pp.Windowed) {
-            // Leaving windowed mode: remember where and how the window was.
-            WINDOWPLACEMENT placement{};
-            placement.length = sizeof(WINDOWPLACEMENT);
-            GetWindowPlacement(hWndWindowed, &placement);
-            s.SetWindowedPlacement(placement);
-            s.SetTopmostWhileWindowed((GetWindowLongPtrW(hWndWindowed, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
-            DWORD dwStyle = static_cast<DWORD>(GetWindowLongPtrW(hWndWindowed, GWL_STYLE));
-            dwStyle &= ~(WS_MAXIMIZE | WS_MINIMIZE);
-            s.SetWindowedStyleAtModeChange(dwStyle);
-            if (pOld != nullptr) {
-                s.SetWindowBackBufferWidthAtModeChange(pOld->pp.BackBufferWidth);
-                s.SetWindowBackBufferHeightAtModeChange(pOld->pp.BackBufferHeight);
-            }
-        }
-
-        ShowWindow(hWndFullScreen, SW_HIDE);
-        SetWindowLongPtrW(hWndFullScreen, GWL_STYLE, static_cast<intptr_t>(WS_POPUP | WS_SYSMENU));
-
-        if (hWndFullScreen == hWndWindowed) {
-            HMENU hMenu = GetMenu(hWndFullScreen);
-            s.SetMenu(hMenu);
-            SetMenu(hWndFullScreen, nullptr);
-        }
-
-        WINDOWPLACEMENT placementFullScreen{};
-        placementFullScreen.length = sizeof(WINDOWPLACEMENT);
-        GetWindowPlacement(hWndFullScreen, &placementFullScreen);
-        if ((placementFullScreen.flags & WPF_RESTORETOMAXIMIZED) != 0) {
-            placementFullScreen.flags &= ~WPF_RESTORETOMAXIMIZED;
-            placementFullScreen.showCmd = SW_RESTORE;
-            SetWindowPlacement(hWndFullScreen, &placementFullScreen);
-        }
-    }
-
-    // A reset suffices unless the adapter, device type or behaviour changed.
-    IDirect3DDevice9* pCurrentDevice = s.GetD3DDevice();
-    if (!bForceRecreate && (pd3dDeviceFromApp == nullptr || pd3dDeviceFromApp == pCurrentDevice) &&
-        pCurrentDevice != nullptr && pOld != nullptr && pOld->AdapterOrdinal == pNew->AdapterOrdinal &&
-        pOld->DeviceType == pNew->DeviceType && pOld->BehaviorFlags == pNew->BehaviorFlags) {
-        hr = FWReset3DEnvironment();
-        if (FAILED(hr)) {
-            if (hr == D3DERR_DEVICELOST) {
-                // The loop resets it once the device can be reset.
-                s.SetDeviceLost(true);
-            } else if (hr == FWERR_RESETTINGDEVICEOBJECTS || hr == FWERR_MEDIANOTFOUND) {
-                delete pOld;
-                FWDisplayErrorMessage(hr);
-                FWShutdownAfterFailure();
-                return hr;
-            } else {
-                // The reset failed: recreate from the old state.
-                s.SetCurrentDeviceSettings(pOld);
-                hr = FWChangeDevice(pNew, pd3dDeviceFromApp, true, bClipWindowToSingleAdapter);
-                delete pNew;  // the nested change copied it and released pOld
-                if (FAILED(hr)) {
-                    FWShutdownAfterFailure();
-                    return FWERR_CREATINGDEVICE;
-                }
-                s.SetIgnoreSizeChange(false);
-                FWPause(false, false);
-                return S_OK;
-            }
-        }
-    } else {
-        if (pOld != nullptr) FWCleanup3DEnvironment(false);
-
-        hr = FWCreate3DEnvironment(pd3dDeviceFromApp);
-        if (FAILED(hr)) {
-            delete pOld;
-            FWCleanup3DEnvironment(true);
-            FWDisplayErrorMessage(hr);
-            FWPause(false, false);
-            s.SetIgnoreSizeChange(false);
-            return hr;
-        }
-    }
+    std::optional<HRESULT> end = ResetSuffices(pOld, pNew, pd3dDeviceFromApp, bForceRecreate)
+                                     ? ResetForChange(pOld, pNew, pd3dDeviceFromApp, bClipWindowToSingleAdapter)
+                                     : RecreateForChange(pOld, pd3dDeviceFromApp);
+    if (end) return *end;
 
     FWAllowShortcutKeys(pNew->pp.Windowed ? s.GetAllowShortcutKeysWhenWindowed()
                                           : s.GetAllowShortcutKeysWhenFullscreen());
     s.SetAdapterMonitor(s.GetD3D()->GetAdapterMonitor(pNew->AdapterOrdinal));
     FWUpdateStaticFrameStats();
 
-    if (pOld != nullptr && !pOld->pp.Windowed && pNew->pp.Windowed) {
-        // Back from full screen: the old place and z-order.
-        WINDOWPLACEMENT placement = s.GetWindowedPlacement();
-        SetWindowPlacement(hWndWindowed, &placement);
-        HWND hWndInsertAfter = s.GetTopmostWhileWindowed() ? HWND_TOPMOST : HWND_NOTOPMOST;
-        SetWindowPos(hWndWindowed, hWndInsertAfter, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOREDRAW | SWP_NOSIZE);
-    }
+    if (pOld != nullptr && !pOld->pp.Windowed && pNew->pp.Windowed) RestoreWindowedPlacement();
 
-    // Does the window have to take the back buffer's size?
-    bool bNeedToResize = false;
-    if (pNew->pp.Windowed && !bKeepCurrentWindowSize) {
-        UINT nClientWidth;
-        UINT nClientHeight;
-        if (IsIconic(hWndWindowed)) {
-            WINDOWPLACEMENT placement{};
-            placement.length = sizeof(WINDOWPLACEMENT);
-            GetWindowPlacement(hWndWindowed, &placement);
-            if ((placement.flags & WPF_RESTORETOMAXIMIZED) != 0 &&
-                placement.showCmd == static_cast<UINT>(SW_SHOWMINIMIZED)) {
-                // Restore briefly to learn the maximised client size.
-                ShowWindow(hWndWindowed, SW_RESTORE);
-                RECT rcClient{};
-                GetClientRect(hWndWindowed, &rcClient);
-                nClientWidth = static_cast<UINT>(rcClient.right - rcClient.left);
-                nClientHeight = static_cast<UINT>(rcClient.bottom - rcClient.top);
-                ShowWindow(hWndWindowed, SW_MINIMIZE);
-            } else {
-                // The normal-position rectangle less the frame.
-                RECT rcFrame{};
-                AdjustWindowRect(&rcFrame, s.GetWindowedStyleAtModeChange(), s.GetMenu() != nullptr);
-                LONG nFrameWidth = rcFrame.right - rcFrame.left;
-                LONG nFrameHeight = rcFrame.bottom - rcFrame.top;
-                nClientWidth = static_cast<UINT>(placement.rcNormalPosition.right -
-                                                 placement.rcNormalPosition.left - nFrameWidth);
-                nClientHeight = static_cast<UINT>(placement.rcNormalPosition.bottom -
-                                                  placement.rcNormalPosition.top - nFrameHeight);
-            }
-        } else {
-            RECT rcClient{};
-            GetClientRect(hWndWindowed, &rcClient);
-            nClientWidth = static_cast<UINT>(rcClient.right - rcClient.left);
-            nClientHeight = static_cast<UINT>(rcClient.bottom - rcClient.top);
-        }
-
-        if (nClientWidth != pNew->pp.BackBufferWidth || nClientHeight != pNew->pp.BackBufferHeight)
-            bNeedToResize = true;
-
-        if (bClipWindowToSingleAdapter && !IsIconic(hWndWindowed)) {
-            // A window reaching beyond its adapter's work area is resized,
-            // unless it is maximised there.
-            HMONITOR hAdapterMonitor = s.GetD3D()->GetAdapterMonitor(pNew->AdapterOrdinal);
-            HMONITOR hWindowMonitor = MonitorFromWindow(hWndWindowed, MONITOR_DEFAULTTOPRIMARY);
-            MONITORINFO miAdapter{};
-            miAdapter.cbSize = sizeof(MONITORINFO);
-            RECT rcWindow{};
-            if (GetMonitorInfoW(hAdapterMonitor, &miAdapter) && GetWindowRect(hWndWindowed, &rcWindow)) {
-                if (rcWindow.left < miAdapter.rcWork.left || rcWindow.right > miAdapter.rcWork.right ||
-                    rcWindow.top < miAdapter.rcWork.top || rcWindow.bottom > miAdapter.rcWork.bottom) {
-                    if (hWindowMonitor == hAdapterMonitor && IsZoomed(hWndWindowed))
-                        bNeedToResize = false;
-                    else
-                        bNeedToResize = true;
-                }
-            }
+    if (pNew->pp.Windowed && !bKeepCurrentWindowSize && WindowNeedsResize(pNew, bClipWindowToSingleAdapter)) {
+        SizeWindowToBackBuffer(pNew, bClipWindowToSingleAdapter);
+        if (HRESULT hr = FollowLimitedWindowSize(pNew, bClipWindowToSingleAdapter); FAILED(hr)) {
+            delete pOld;
+            FWCleanup3DEnvironment(true);
+            EndChange();
+            return hr;
         }
     }
 
-    if (bNeedToResize) {
-        if (IsIconic(hWndWindowed)) ShowWindow(hWndWindowed, SW_RESTORE);
-        if (IsZoomed(hWndWindowed)) ShowWindow(hWndWindowed, SW_RESTORE);
-
-        if (bClipWindowToSingleAdapter) {
-            HMONITOR hAdapterMonitor = s.GetD3D()->GetAdapterMonitor(pNew->AdapterOrdinal);
-            MONITORINFO miAdapter{};
-            miAdapter.cbSize = sizeof(MONITORINFO);
-            GetMonitorInfoW(hAdapterMonitor, &miAdapter);
-            LONG nMonitorWidth = miAdapter.rcWork.right - miAdapter.rcWork.left;
-            LONG nMonitorHeight = miAdapter.rcWork.bottom - miAdapter.rcWork.top;
-
-            RECT rcResizedWindow;
-            SetRect(&rcResizedWindow, 0, 0, static_cast<LONG>(pNew->pp.BackBufferWidth),
-                    static_cast<LONG>(pNew->pp.BackBufferHeight));
-            AdjustWindowRect(&rcResizedWindow, static_cast<DWORD>(GetWindowLongPtrW(hWndWindowed, GWL_STYLE)),
-                             s.GetMenu() != nullptr);
-            LONG nWindowWidth = rcResizedWindow.right - rcResizedWindow.left;
-            LONG nWindowHeight = rcResizedWindow.bottom - rcResizedWindow.top;
-            if (nWindowWidth > nMonitorWidth) nWindowWidth = nMonitorWidth;
-            if (nWindowHeight > nMonitorHeight) nWindowHeight = nMonitorHeight;
-
-            if (rcResizedWindow.left < miAdapter.rcWork.left || rcResizedWindow.top < miAdapter.rcWork.top ||
-                rcResizedWindow.right > miAdapter.rcWork.right || rcResizedWindow.bottom > miAdapter.rcWork.bottom) {
-                // Centre it in the work area.
-                LONG nOffsetX = (nMonitorWidth - nWindowWidth) / 2;
-                LONG nOffsetY = (nMonitorHeight - nWindowHeight) / 2;
-                SetRect(&rcResizedWindow, miAdapter.rcWork.left + nOffsetX, miAdapter.rcWork.top + nOffsetY,
-                        miAdapter.rcWork.left + nOffsetX + nWindowWidth, miAdapter.rcWork.top + nOffsetY + nWindowHeight);
-            }
-            SetWindowPos(hWndWindowed, nullptr, rcResizedWindow.left, rcResizedWindow.top, nWindowWidth, nWindowHeight,
-                         SWP_NOZORDER);
-        } else {
-            RECT rcWindow;
-            SetRect(&rcWindow, 0, 0, static_cast<LONG>(pNew->pp.BackBufferWidth),
-                    static_cast<LONG>(pNew->pp.BackBufferHeight));
-            AdjustWindowRect(&rcWindow, static_cast<DWORD>(GetWindowLongPtrW(hWndWindowed, GWL_STYLE)),
-                             s.GetMenu() != nullptr);
-            SetWindowPos(hWndWindowed, nullptr, 0, 0, rcWindow.right - rcWindow.left, rcWindow.bottom - rcWindow.top,
-                         SWP_NOZORDER | SWP_NOMOVE);
-        }
-
-        // The system may have limited the window: then the back buffer takes
-        // the client size it got.
-        RECT rcClient{};
-        GetClientRect(hWndWindowed, &rcClient);
-        if (static_cast<UINT>(rcClient.right - rcClient.left) != pNew->pp.BackBufferWidth ||
-            static_cast<UINT>(rcClient.bottom - rcClient.top) != pNew->pp.BackBufferHeight) {
-            FWDeviceSettings deviceSettings = FWGetDeviceSettings();
-            deviceSettings.pp.BackBufferWidth = 0;
-            deviceSettings.pp.BackBufferHeight = 0;
-            hr = FWChangeDevice(&deviceSettings, nullptr, false, bClipWindowToSingleAdapter);
-            // The nested change released pNew (its old settings).
-            pNew = nullptr;
-            if (FAILED(hr)) {
-                delete pOld;
-                FWCleanup3DEnvironment(true);
-                FWPause(false, false);
-                s.SetIgnoreSizeChange(false);
-                return hr;
-            }
-        }
-    }
-
-    // Show the window now that the device exists.
-    HWND hWnd = FWGetHWND();
-    if (hWnd != nullptr && !IsWindowVisible(hWnd)) ShowWindow(hWnd, SW_SHOW);
-
-    // Keep the display awake in full screen; only the system while windowed.
-    if (FWIsWindowed())
-        SetThreadExecutionState(ES_SYSTEM_REQUIRED | ES_CONTINUOUS);
-    else
-        SetThreadExecutionState(ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED | ES_CONTINUOUS);
-
+    ShowWindowAndKeepAwake();
     delete pOld;
-    s.SetIgnoreSizeChange(false);
-    FWPause(false, false);
+    EndChange();
     s.SetDeviceCreated(true);
     return S_OK;
 }
 
-HRESULT FWCreate3DEnvironment(IDirect3DDevice9* pd3dDeviceFromApp) {
+HRESULT fw_detail::FWCreate3DEnvironment(IDirect3DDevice9* pd3dDeviceFromApp) {
     FWState& s = GetFWState();
     HRESULT hr;
     IDirect3DDevice9* pd3dDevice = nullptr;
@@ -611,7 +658,7 @@ HRESULT FWCreate3DEnvironment(IDirect3DDevice9* pd3dDeviceFromApp) {
     return S_OK;
 }
 
-HRESULT FWReset3DEnvironment() {
+HRESULT fw_detail::FWReset3DEnvironment() {
     FWState& s = GetFWState();
     IDirect3DDevice9* pd3dDevice = s.GetD3DDevice();
     FWDeviceSettings* pDeviceSettings = s.GetCurrentDeviceSettings();
@@ -659,7 +706,7 @@ HRESULT FWReset3DEnvironment() {
     return S_OK;
 }
 
-void FWCleanup3DEnvironment(bool bReleaseSettings) {
+void fw_detail::FWCleanup3DEnvironment(bool bReleaseSettings) {
     FWState& s = GetFWState();
 
     if (IDirect3DDevice9* pd3dDevice = s.GetD3DDevice()) {
@@ -744,7 +791,7 @@ HRESULT FWToggleREF() {
 
 // --- window checks ------------------------------------------------------------------------------
 
-void FWCheckForWindowSizeChange() {
+void fw_detail::FWCheckForWindowSizeChange() {
     FWState& s = GetFWState();
     // Window events caused by a device change do not start another one.
     if (s.GetIgnoreSizeChange() || !s.GetDeviceCreated() || !FWIsWindowed()) return;
@@ -762,7 +809,7 @@ void FWCheckForWindowSizeChange() {
     }
 }
 
-void FWCheckForWindowChangingMonitors() {
+void fw_detail::FWCheckForWindowChangingMonitors() {
     FWState& s = GetFWState();
     if (!s.GetAutoChangeAdapter() || s.GetIgnoreSizeChange() || !s.GetDeviceCreated() || !FWIsWindowed()) return;
 
@@ -832,7 +879,7 @@ void FWShutdown(int nExitCode) {
     // has no such edition, so there is nothing to start.
 }
 
-void FWShutdownAfterFailure() {
+void fw_detail::FWShutdownAfterFailure() {
     int nExitCode = FWGetExitCode();
     if (nExitCode == 0 || nExitCode == 11) nExitCode = 1;
     FWShutdown(nExitCode);

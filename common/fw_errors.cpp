@@ -5,6 +5,8 @@
 
 #include "common/fw_internal.h"
 
+using namespace fw_detail;
+
 namespace {
 
 struct ErrorEntry {
@@ -116,7 +118,7 @@ const wchar_t* DXGetErrorDescription(HRESULT hr) {
     return entry != nullptr ? entry->description : L"Unknown error.";
 }
 
-void FWDebugOutput(const wchar_t* text) {
+void fw_detail::FWDebugOutput(const wchar_t* text) {
     OutputDebugStringW(text);
     if (FWGetTestHooks().debugOutput != nullptr) FWGetTestHooks().debugOutput(text);
 }

@@ -5,6 +5,8 @@
 
 #include "common/fw_internal.h"
 
+using namespace fw_detail;
+
 namespace {
 
 // Matches the option name at *pstrCmdLine (case-insensitive) when it is
@@ -48,121 +50,95 @@ int ReadInt(const wchar_t* str) {
 
 float ReadFloat(const wchar_t* str) { return static_cast<float>(std::wcstod(str, nullptr)); }
 
+// How an option takes its value.
+enum class OptionValue {
+    None,      // a switch: "-name"
+    Required,  // "-name:value"; without a value the option is not recognised
+    Optional,  // "-name" or "-name:value"
+};
+
+// One command-line option: its name and what it sets. `value` is the text
+// after ':' (null for none).
+struct CommandLineOption {
+    const wchar_t* name;
+    OptionValue kind;
+    void (*apply)(FWState& s, const wchar_t* value);
+};
+
+// The options in the order they are tried.
+const CommandLineOption kCommandLineOptions[] = {
+    {L"adapter", OptionValue::Required, [](FWState& s, const wchar_t* v) { s.SetOverrideAdapterOrdinal(ReadInt(v)); }},
+    {L"windowed", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideWindowed(true); }},
+    {L"fullscreen", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideFullScreen(true); }},
+    {L"forcehal", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideForceHAL(true); }},
+    {L"forceref", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideForceREF(true); }},
+    {L"forcepurehwvp", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideForcePureHWVP(true); }},
+    {L"forcehwvp", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideForceHWVP(true); }},
+    {L"forceswvp", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideForceSWVP(true); }},
+    {L"forcevsync", OptionValue::Required, [](FWState& s, const wchar_t* v) { s.SetOverrideForceVsync(ReadInt(v)); }},
+    {L"width", OptionValue::Required, [](FWState& s, const wchar_t* v) { s.SetOverrideWidth(ReadInt(v)); }},
+    {L"height", OptionValue::Required, [](FWState& s, const wchar_t* v) { s.SetOverrideHeight(ReadInt(v)); }},
+    {L"startx", OptionValue::Required, [](FWState& s, const wchar_t* v) { s.SetOverrideStartX(ReadInt(v)); }},
+    {L"starty", OptionValue::Required, [](FWState& s, const wchar_t* v) { s.SetOverrideStartY(ReadInt(v)); }},
+    {L"constantframetime", OptionValue::Optional,
+     [](FWState& s, const wchar_t* v) {
+         float fTimePerFrame = v != nullptr ? ReadFloat(v) : 0.0333f;
+         s.SetOverrideConstantFrameTime(true);
+         s.SetOverrideConstantTimePerFrame(fTimePerFrame);
+         FWSetConstantFrameTime(true, fTimePerFrame);
+     }},
+    {L"quitafterframe", OptionValue::Required,
+     [](FWState& s, const wchar_t* v) { s.SetOverrideQuitAfterFrame(ReadInt(v)); }},
+    {L"noerrormsgboxes", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetShowMsgBoxOnError(false); }},
+    {L"nostats", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetNoStats(true); }},
+    {L"relaunchmce", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideRelaunchMCE(true); }},
+    {L"automation", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetAutomation(true); }},
+};
+
+// Applies the option an argument (after its '-' or '/') names. False when it
+// names none, or a value it needs is missing.
+bool ApplyOption(FWState& s, const wchar_t* strCmdLine) {
+    wchar_t strFlag[kFlagSize];
+    for (const CommandLineOption& option : kCommandLineOptions) {
+        if (!IsNextArg(strCmdLine, option.name)) continue;
+        // Past a matching name only the end of the argument or ':' follows,
+        // which no other option's name matches.
+        const bool bHasValue = GetCmdParam(strCmdLine, strFlag);
+        if (option.kind == OptionValue::Required && !bHasValue) return false;
+        option.apply(s, option.kind != OptionValue::None && bHasValue ? strFlag : nullptr);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-void FWParseCommandLine() {
+void fw_detail::FWParseCommandLine() {
     FWState& s = GetFWState();
     std::vector<std::wstring> args = GetCommandLineArguments();
-    wchar_t strFlag[kFlagSize];
 
     for (size_t iArg = 1; iArg < args.size(); ++iArg) {
-        const wchar_t* strCmdLine = args[iArg].c_str();
-        bool bApplied = false;
+        const wchar_t* strArg = args[iArg].c_str();
+        if ((*strArg == L'/' || *strArg == L'-') && ApplyOption(s, strArg + 1)) continue;
 
-        if (*strCmdLine == L'/' || *strCmdLine == L'-') {
-            strCmdLine++;
-
-            if (!bApplied && IsNextArg(strCmdLine, L"adapter") && GetCmdParam(strCmdLine, strFlag)) {
-                s.SetOverrideAdapterOrdinal(ReadInt(strFlag));
-                bApplied = true;
-            }
-            if (!bApplied && IsNextArg(strCmdLine, L"windowed")) {
-                s.SetOverrideWindowed(true);
-                bApplied = true;
-            }
-            if (!bApplied && IsNextArg(strCmdLine, L"fullscreen")) {
-                s.SetOverrideFullScreen(true);
-                bApplied = true;
-            }
-            if (!bApplied && IsNextArg(strCmdLine, L"forcehal")) {
-                s.SetOverrideForceHAL(true);
-                bApplied = true;
-            }
-            if (!bApplied && IsNextArg(strCmdLine, L"forceref")) {
-                s.SetOverrideForceREF(true);
-                bApplied = true;
-            }
-            if (!bApplied && IsNextArg(strCmdLine, L"forcepurehwvp")) {
-                s.SetOverrideForcePureHWVP(true);
-                bApplied = true;
-            }
-            if (!bApplied && IsNextArg(strCmdLine, L"forcehwvp")) {
-                s.SetOverrideForceHWVP(true);
-                bApplied = true;
-            }
-            if (!bApplied && IsNextArg(strCmdLine, L"forceswvp")) {
-                s.SetOverrideForceSWVP(true);
-                bApplied = true;
-            }
-            if (!bApplied && IsNextArg(strCmdLine, L"forcevsync") && GetCmdParam(strCmdLine, strFlag)) {
-                s.SetOverrideForceVsync(ReadInt(strFlag));
-                bApplied = true;
-            }
-            if (!bApplied && IsNextArg(strCmdLine, L"width") && GetCmdParam(strCmdLine, strFlag)) {
-                s.SetOverrideWidth(ReadInt(strFlag));
-                bApplied = true;
-            }
-            if (!bApplied && IsNextArg(strCmdLine, L"height") && GetCmdParam(strCmdLine, strFlag)) {
-                s.SetOverrideHeight(ReadInt(strFlag));
-                bApplied = true;
-            }
-            if (!bApplied && IsNextArg(strCmdLine, L"startx") && GetCmdParam(strCmdLine, strFlag)) {
-                s.SetOverrideStartX(ReadInt(strFlag));
-                bApplied = true;
-            }
-            if (!bApplied && IsNextArg(strCmdLine, L"starty") && GetCmdParam(strCmdLine, strFlag)) {
-                s.SetOverrideStartY(ReadInt(strFlag));
-                bApplied = true;
-            }
-            if (!bApplied && IsNextArg(strCmdLine, L"constantframetime")) {
-                float fTimePerFrame = GetCmdParam(strCmdLine, strFlag) ? ReadFloat(strFlag) : 0.0333f;
-                s.SetOverrideConstantFrameTime(true);
-                s.SetOverrideConstantTimePerFrame(fTimePerFrame);
-                FWSetConstantFrameTime(true, fTimePerFrame);
-                bApplied = true;
-            }
-            if (!bApplied && IsNextArg(strCmdLine, L"quitafterframe") && GetCmdParam(strCmdLine, strFlag)) {
-                s.SetOverrideQuitAfterFrame(ReadInt(strFlag));
-                bApplied = true;
-            }
-            if (!bApplied && IsNextArg(strCmdLine, L"noerrormsgboxes")) {
-                s.SetShowMsgBoxOnError(false);
-                bApplied = true;
-            }
-            if (!bApplied && IsNextArg(strCmdLine, L"nostats")) {
-                s.SetNoStats(true);
-                bApplied = true;
-            }
-            if (!bApplied && IsNextArg(strCmdLine, L"relaunchmce")) {
-                s.SetOverrideRelaunchMCE(true);
-                bApplied = true;
-            }
-            if (!bApplied && IsNextArg(strCmdLine, L"automation")) {
-                s.SetAutomation(true);
-                bApplied = true;
-            }
+        // Report the whole argument, cut at its first blank or control character.
+        wchar_t strFlag[kFlagSize];
+        size_t n = 0;
+        while (n < kFlagSize - 1 && strArg[n] > 32) {
+            strFlag[n] = strArg[n];
+            ++n;
         }
-
-        if (!bApplied) {
-            // Report the whole argument, cut at its first blank or control character.
-            size_t n = 0;
-            const wchar_t* strArg = args[iArg].c_str();
-            while (n < kFlagSize - 1 && strArg[n] > 32) {
-                strFlag[n] = strArg[n];
-                ++n;
-            }
-            strFlag[n] = 0;
-            FWOutputDebugString(L"Unrecognized flag: %s", strFlag);
-        }
+        strFlag[n] = 0;
+        FWOutputDebugString(L"Unrecognized flag: %s", strFlag);
     }
 }
 
-bool FWCheckHelperVersion(UINT d3dSdkVersion, UINT helperSdkVersion) {
+bool fw_detail::FWCheckHelperVersion(UINT d3dSdkVersion, UINT helperSdkVersion) {
     // The library side of the check: the versions this library was built with.
     return d3dSdkVersion == D3D_SDK_VERSION && helperSdkVersion == FW_HELPER_SDK_VERSION;
 }
 
-IDirect3D9* FWCreateD3DObject() {
+IDirect3D9* fw_detail::FWCreateD3DObject() {
     if (FWGetTestHooks().createD3D != nullptr) return FWGetTestHooks().createD3D(D3D_SDK_VERSION);
     return Direct3DCreate9(D3D_SDK_VERSION);
 }

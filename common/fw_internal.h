@@ -1,5 +1,6 @@
-// The framework's own state record and the operations its units share. Not
-// for the application: it goes through fw.h.
+// The framework's own state record and the operations its units share, in
+// the framework's internal namespace fw_detail. Not for the application: it
+// goes through fw.h.
 #pragma once
 
 #include <atomic>
@@ -8,6 +9,8 @@
 #include "common/fw.h"
 #include "platform/base/format.h"
 #include "platform/window/system.h"
+
+namespace fw_detail {
 
 // One framework timer (FWSetTimer).
 struct FW_TIMER {
@@ -160,12 +163,24 @@ private:
     V(void*, KeyboardFuncUserContext, nullptr)                            \
     V(void*, MouseFuncUserContext, nullptr)                               \
     V(void*, WindowMsgFuncUserContext, nullptr)                           \
-    /* input (the key and button arrays and the texts follow below) */    \
+    /* timers */                                                          \
     V(CGrowableArray<FW_TIMER>*, TimerList, nullptr)
+
+// The arrays of the state: the key and button states and the texts.
+// A(element type, name, element count)
+#define FW_STATE_ARRAYS(A)          \
+    A(bool, Keys, 256)              \
+    A(bool, MouseButtons, 5)        \
+    A(WCHAR, StaticFrameStats, 256) \
+    A(WCHAR, FPSStats, 64)          \
+    A(WCHAR, FrameStats, 256)       \
+    A(WCHAR, DeviceStats, 256)      \
+    A(WCHAR, WindowTitle, 256)
 
 // The framework's one state record. Every field is read and written through
 // its getter and setter, which hold the framework lock while the
-// thread-safety flag is set.
+// thread-safety flag is set; an array through its getter, which gives the
+// elements, and its element count k<name>Size.
 class FWState {
 public:
     FWState() = default;
@@ -200,40 +215,14 @@ public:
 #undef FW_STATE_ACCESS_S
 
     // Arrays: the caller reads and writes single elements through the pointer.
-    bool* GetKeys() {
-        FWStateLock lock;
-        return m_Keys;
-    }
-    bool* GetMouseButtons() {
-        FWStateLock lock;
-        return m_MouseButtons;
-    }
-    WCHAR* GetStaticFrameStats() {
-        FWStateLock lock;
-        return m_StaticFrameStats;
-    }
-    WCHAR* GetFPSStats() {
-        FWStateLock lock;
-        return m_FPSStats;
-    }
-    WCHAR* GetFrameStats() {
-        FWStateLock lock;
-        return m_FrameStats;
-    }
-    WCHAR* GetDeviceStats() {
-        FWStateLock lock;
-        return m_DeviceStats;
-    }
-    WCHAR* GetWindowTitle() {
-        FWStateLock lock;
-        return m_WindowTitle;
-    }
-
-    static constexpr size_t kStaticFrameStatsSize = 256;
-    static constexpr size_t kFPSStatsSize = 64;
-    static constexpr size_t kFrameStatsSize = 256;
-    static constexpr size_t kDeviceStatsSize = 256;
-    static constexpr size_t kWindowTitleSize = 256;
+#define FW_STATE_ACCESS_A(type, name, size) \
+    type* Get##name() {                     \
+        FWStateLock lock;                   \
+        return m_##name;                    \
+    }                                       \
+    static constexpr size_t k##name##Size = size;
+    FW_STATE_ARRAYS(FW_STATE_ACCESS_A)
+#undef FW_STATE_ACCESS_A
 
 private:
 #define FW_STATE_MEMBER_V(type, name, init) type m_##name = init;
@@ -242,13 +231,9 @@ private:
 #undef FW_STATE_MEMBER_V
 #undef FW_STATE_MEMBER_S
 
-    bool m_Keys[256]{};
-    bool m_MouseButtons[5]{};
-    WCHAR m_StaticFrameStats[kStaticFrameStatsSize]{};
-    WCHAR m_FPSStats[kFPSStatsSize]{};
-    WCHAR m_FrameStats[kFrameStatsSize]{};
-    WCHAR m_DeviceStats[kDeviceStatsSize]{};
-    WCHAR m_WindowTitle[kWindowTitleSize]{};
+#define FW_STATE_MEMBER_A(type, name, size) type m_##name[size]{};
+    FW_STATE_ARRAYS(FW_STATE_MEMBER_A)
+#undef FW_STATE_MEMBER_A
 };
 
 // The state record, created on first call.
@@ -301,3 +286,5 @@ struct FWTestHooks {
     UINT builtForHelperVersion = 0;
 };
 FWTestHooks& FWGetTestHooks();
+
+}  // namespace fw_detail

@@ -5,6 +5,8 @@
 #include "common/fw_internal.h"
 #include "platform/base/clock.h"
 
+using namespace fw_detail;
+
 namespace {
 
 // On a failure the loop cannot recover from, a normal (0) or reference-device
@@ -72,147 +74,173 @@ HRESULT FWMainLoop(HACCEL hAccel) {
     return S_OK;
 }
 
-void FWRender3DEnvironment() {
+namespace {
+
+// A creation that reported a lost device: try again.
+void RetryLostCreation() {
     FWState& s = GetFWState();
-    HRESULT hr;
+    if (!s.GetDeviceLost()) return;
+    if (FWDeviceSettings* pCurrent = s.GetCurrentDeviceSettings()) {
+        FWDeviceSettings deviceSettings = *pCurrent;
+        FWChangeDevice(&deviceSettings, nullptr, false, true);
+    }
+}
+
+// When the user changed the desktop's colour depth while the windowed device
+// was lost, the windowed settings follow it through a new device (or, failing
+// that, full screen). True when that happened: the next step finds the new
+// device and clears the lost mark.
+bool FollowDesktopFormat() {
+    FWState& s = GetFWState();
+    FWDeviceSettings* pCurrent = s.GetCurrentDeviceSettings();
+    if (pCurrent == nullptr || !FWIsWindowed()) return false;
+    D3DDISPLAYMODE adapterDesktopDisplayMode{};
+    s.GetD3D()->GetAdapterDisplayMode(pCurrent->AdapterOrdinal, &adapterDesktopDisplayMode);
+    if (pCurrent->AdapterFormat == adapterDesktopDisplayMode.Format) return false;
+
+    FWMatchOptions matchOptions = AllMatchOptions(FWMT_CLOSEST_TO_INPUT);
+    matchOptions.eAdapterOrdinal = FWMT_PRESERVE_INPUT;
+    matchOptions.eDeviceType = FWMT_PRESERVE_INPUT;
+    matchOptions.eWindowed = FWMT_PRESERVE_INPUT;
+    matchOptions.eAdapterFormat = FWMT_PRESERVE_INPUT;
+
+    FWDeviceSettings deviceSettings = *pCurrent;
+    deviceSettings.AdapterFormat = adapterDesktopDisplayMode.Format;
+
+    HRESULT hr = FWFindValidDeviceSettings(&deviceSettings, &deviceSettings, &matchOptions);
+    if (FAILED(hr)) {
+        FWDisplayErrorMessage(FWERR_NOCOMPATIBLEDEVICES);
+        FWShutdownAfterFailure();
+    }
+
+    hr = FWChangeDevice(&deviceSettings, nullptr, false, false);
+    if (FAILED(hr)) {
+        // Perhaps it works in full screen.
+        hr = FWToggleFullScreen();
+        if (FAILED(hr)) FWShutdownAfterFailure();
+    }
+    return true;
+}
+
+// Resets the lost device; a reset that fails for another reason than a lost
+// device recreates it from the current settings. True when the device works
+// again.
+bool ResetLostDevice() {
+    HRESULT hr = FWReset3DEnvironment();
+    if (SUCCEEDED(hr)) return true;
+    if (hr == D3DERR_DEVICELOST) return false;  // lost again: wait
+    if (hr == FWERR_RESETTINGDEVICEOBJECTS || hr == FWERR_MEDIANOTFOUND) {
+        FWDisplayErrorMessage(hr);
+        FWShutdownAfterFailure();
+        return false;
+    }
+    FWDeviceSettings deviceSettings = FWGetDeviceSettings();
+    hr = FWChangeDevice(&deviceSettings, nullptr, true, false);
+    if (FAILED(hr)) {
+        FWShutdownAfterFailure();
+        return false;
+    }
+    return true;
+}
+
+// Brings a lost device back once it can be reset. True when the step goes on
+// with the device of the state record.
+bool RestoreLostDevice(IDirect3DDevice9* pd3dDevice) {
+    HRESULT hr = pd3dDevice->TestCooperativeLevel();
+    if (FAILED(hr)) {
+        if (hr == D3DERR_DEVICELOST) return false;  // cannot be reset yet: try on the next step
+        if (FollowDesktopFormat()) return false;
+        if (!ResetLostDevice()) return false;
+    }
+    GetFWState().SetDeviceLost(false);
+    return true;
+}
+
+// The time of this step. Reproducible runs: every step advances time by
+// exactly the constant.
+void AdvanceTime(double* pfTime, float* pfElapsedTime) {
+    FWState& s = GetFWState();
+    double fAbsTime;
+    FWGetGlobalTimer()->GetTimeValues(pfTime, &fAbsTime, pfElapsedTime);
+    if (s.GetConstantFrameTime()) {
+        *pfElapsedTime = s.GetTimePerFrame();
+        *pfTime = s.GetTime() + *pfElapsedTime;
+    }
+    s.SetTime(*pfTime);
+    s.SetAbsoluteTime(fAbsTime);
+    s.SetElapsedTime(*pfElapsedTime);
+}
+
+// The back buffer follows the window's client area (a debug check; reported,
+// not fatal).
+void CheckBackBufferFollowsWindow() {
+#ifndef NDEBUG
+    if (GetFWState().GetMinimized()) return;
+    RECT rcClient{};
+    GetClientRect(FWGetHWND(), &rcClient);
+    if (FWGetBackBufferSurfaceDesc()->Width != static_cast<UINT>(rcClient.right))
+        FWOutputDebugString(L"%S(%d): Debug check failed: %s\n", __FILE__, __LINE__,
+                            L"FWGetBackBufferSurfaceDesc()->Width == (UINT)rcClient.right");
+    if (FWGetBackBufferSurfaceDesc()->Height != static_cast<UINT>(rcClient.bottom))
+        FWOutputDebugString(L"%S(%d): Debug check failed: %s\n", __FILE__, __LINE__,
+                            L"FWGetBackBufferSurfaceDesc()->Height == (UINT)rcClient.bottom");
+#endif
+}
+
+// The application draws the frame, which is then presented. False when the
+// callback shut the framework down.
+bool RenderAndPresent(double fTime, float fElapsedTime) {
+    FWState& s = GetFWState();
+    if (LPFWCALLBACKFRAMERENDER pCallbackFrameRender = s.GetFrameRenderFunc()) {
+        pCallbackFrameRender(s.GetD3DDevice(), fTime, fElapsedTime, s.GetFrameRenderFuncUserContext());
+        if (s.GetD3DDevice() == nullptr) return false;
+    }
+    CheckBackBufferFollowsWindow();
+    HRESULT hr = s.GetD3DDevice()->Present(nullptr, nullptr, nullptr, nullptr);
+    if (hr == D3DERR_DEVICELOST || hr == D3DERR_DRIVERINTERNALERROR) s.SetDeviceLost(true);
+    return true;
+}
+
+// Counts the step (also while rendering is paused) and ends the program
+// after the frame the command line asked for.
+void CountFrame() {
+    FWState& s = GetFWState();
+    int nFrame = s.GetCurrentFrameNumber() + 1;
+    s.SetCurrentFrameNumber(nFrame);
+    if (s.GetOverrideQuitAfterFrame() != 0 && nFrame > s.GetOverrideQuitAfterFrame()) FWShutdown(0);
+}
+
+}  // namespace
+
+void fw_detail::FWRender3DEnvironment() {
+    FWState& s = GetFWState();
 
     // Give the processor to other programs while nothing visible happens.
     if (s.GetDeviceLost() || FWIsRenderingPaused() || !FWIsActive()) Sleep(50);
 
     IDirect3DDevice9* pd3dDevice = s.GetD3DDevice();
     if (pd3dDevice == nullptr) {
-        // A creation that reported a lost device: try again.
-        if (s.GetDeviceLost()) {
-            if (FWDeviceSettings* pCurrent = s.GetCurrentDeviceSettings()) {
-                FWDeviceSettings deviceSettings = *pCurrent;
-                FWChangeDevice(&deviceSettings, nullptr, false, true);
-            }
-        }
+        RetryLostCreation();
         return;
     }
-
     if (s.GetDeviceLost() && !FWIsRenderingPaused()) {
-        hr = pd3dDevice->TestCooperativeLevel();
-        if (FAILED(hr)) {
-            if (hr == D3DERR_DEVICELOST) {
-                // Cannot be reset yet: try again on the next step.
-                return;
-            }
-
-            // The device can be reset now. When the user changed the desktop's
-            // colour depth, the windowed settings must follow it.
-            FWDeviceSettings* pCurrent = s.GetCurrentDeviceSettings();
-            D3DDISPLAYMODE adapterDesktopDisplayMode{};
-            if (pCurrent != nullptr && FWIsWindowed()) {
-                s.GetD3D()->GetAdapterDisplayMode(pCurrent->AdapterOrdinal, &adapterDesktopDisplayMode);
-                if (pCurrent->AdapterFormat != adapterDesktopDisplayMode.Format) {
-                    FWMatchOptions matchOptions = AllMatchOptions(FWMT_CLOSEST_TO_INPUT);
-                    matchOptions.eAdapterOrdinal = FWMT_PRESERVE_INPUT;
-                    matchOptions.eDeviceType = FWMT_PRESERVE_INPUT;
-                    matchOptions.eWindowed = FWMT_PRESERVE_INPUT;
-                    matchOptions.eAdapterFormat = FWMT_PRESERVE_INPUT;
-
-                    FWDeviceSettings deviceSettings = *pCurrent;
-                    deviceSettings.AdapterFormat = adapterDesktopDisplayMode.Format;
-
-                    hr = FWFindValidDeviceSettings(&deviceSettings, &deviceSettings, &matchOptions);
-                    if (FAILED(hr)) {
-                        FWDisplayErrorMessage(FWERR_NOCOMPATIBLEDEVICES);
-                        FWShutdownAfterFailure();
-                    }
-
-                    hr = FWChangeDevice(&deviceSettings, nullptr, false, false);
-                    if (FAILED(hr)) {
-                        // Perhaps it works in full screen.
-                        hr = FWToggleFullScreen();
-                        if (FAILED(hr)) FWShutdownAfterFailure();
-                    }
-                    // The next step finds the new device and clears the lost mark.
-                    return;
-                }
-            }
-
-            hr = FWReset3DEnvironment();
-            if (FAILED(hr)) {
-                if (hr == D3DERR_DEVICELOST) {
-                    // Lost again: wait.
-                    return;
-                } else if (hr == FWERR_RESETTINGDEVICEOBJECTS || hr == FWERR_MEDIANOTFOUND) {
-                    FWDisplayErrorMessage(hr);
-                    FWShutdownAfterFailure();
-                    return;
-                } else {
-                    // Reset failed: recreate the device from the current settings.
-                    FWDeviceSettings deviceSettings = FWGetDeviceSettings();
-                    hr = FWChangeDevice(&deviceSettings, nullptr, true, false);
-                    if (FAILED(hr)) {
-                        FWShutdownAfterFailure();
-                        return;
-                    }
-                }
-            }
-        }
-        s.SetDeviceLost(false);
-        pd3dDevice = s.GetD3DDevice();
-        if (pd3dDevice == nullptr) return;
+        if (!RestoreLostDevice(pd3dDevice) || s.GetD3DDevice() == nullptr) return;
     }
 
-    // Time of this step.
     double fTime;
-    double fAbsTime;
     float fElapsedTime;
-    FWGetGlobalTimer()->GetTimeValues(&fTime, &fAbsTime, &fElapsedTime);
-
-    // Reproducible runs: every step advances time by exactly the constant.
-    if (s.GetConstantFrameTime()) {
-        fElapsedTime = s.GetTimePerFrame();
-        fTime = s.GetTime() + fElapsedTime;
-    }
-
-    s.SetTime(fTime);
-    s.SetAbsoluteTime(fAbsTime);
-    s.SetElapsedTime(fElapsedTime);
-
+    AdvanceTime(&fTime, &fElapsedTime);
     FWUpdateFrameStats();
     FWHandleTimers();
 
     if (LPFWCALLBACKFRAMEMOVE pCallbackFrameMove = s.GetFrameMoveFunc()) {
-        pCallbackFrameMove(pd3dDevice, fTime, fElapsedTime, s.GetFrameMoveFuncUserContext());
-        pd3dDevice = s.GetD3DDevice();
-        if (pd3dDevice == nullptr) return;  // the callback shut the framework down
+        pCallbackFrameMove(s.GetD3DDevice(), fTime, fElapsedTime, s.GetFrameMoveFuncUserContext());
+        if (s.GetD3DDevice() == nullptr) return;  // the callback shut the framework down
     }
 
-    if (!FWIsRenderingPaused()) {
-        if (LPFWCALLBACKFRAMERENDER pCallbackFrameRender = s.GetFrameRenderFunc()) {
-            pCallbackFrameRender(pd3dDevice, fTime, fElapsedTime, s.GetFrameRenderFuncUserContext());
-            pd3dDevice = s.GetD3DDevice();
-            if (pd3dDevice == nullptr) return;
-        }
+    if (!FWIsRenderingPaused() && !RenderAndPresent(fTime, fElapsedTime)) return;
 
-#ifndef NDEBUG
-        // The back buffer follows the window's client area (a debug check;
-        // reported, not fatal).
-        if (!s.GetMinimized()) {
-            RECT rcClient{};
-            GetClientRect(FWGetHWND(), &rcClient);
-            if (FWGetBackBufferSurfaceDesc()->Width != static_cast<UINT>(rcClient.right))
-                FWOutputDebugString(L"%S(%d): Debug check failed: %s\n", __FILE__, __LINE__,
-                                    L"FWGetBackBufferSurfaceDesc()->Width == (UINT)rcClient.right");
-            if (FWGetBackBufferSurfaceDesc()->Height != static_cast<UINT>(rcClient.bottom))
-                FWOutputDebugString(L"%S(%d): Debug check failed: %s\n", __FILE__, __LINE__,
-                                    L"FWGetBackBufferSurfaceDesc()->Height == (UINT)rcClient.bottom");
-        }
-#endif
-
-        hr = pd3dDevice->Present(nullptr, nullptr, nullptr, nullptr);
-        if (hr == D3DERR_DEVICELOST || hr == D3DERR_DRIVERINTERNALERROR) s.SetDeviceLost(true);
-    }
-
-    // Counted also while rendering is paused.
-    int nFrame = s.GetCurrentFrameNumber() + 1;
-    s.SetCurrentFrameNumber(nFrame);
-
-    if (s.GetOverrideQuitAfterFrame() != 0 && nFrame > s.GetOverrideQuitAfterFrame()) FWShutdown(0);
+    CountFrame();
 }
 
 // --- pauses ----------------------------------------------------------------------------------
@@ -281,7 +309,7 @@ HRESULT FWKillTimer(UINT nIDEvent) {
     return FWTrace(__FILE__, __LINE__, E_INVALIDARG, L"FWKillTimer", true);
 }
 
-void FWHandleTimers() {
+void fw_detail::FWHandleTimers() {
     FWState& s = GetFWState();
     float fElapsedTime = s.GetElapsedTime();
     CGrowableArray<FW_TIMER>* pTimerList = s.GetTimerList();
@@ -304,7 +332,7 @@ void FWHandleTimers() {
 
 // --- statistics ------------------------------------------------------------------------------
 
-void FWUpdateFrameStats() {
+void fw_detail::FWUpdateFrameStats() {
     FWState& s = GetFWState();
     if (s.GetNoStats()) return;
 
@@ -322,7 +350,7 @@ void FWUpdateFrameStats() {
     }
 }
 
-void FWUpdateStaticFrameStats() {
+void fw_detail::FWUpdateStaticFrameStats() {
     FWState& s = GetFWState();
     if (s.GetNoStats()) return;
 
@@ -379,7 +407,8 @@ const wchar_t* FWGetFrameStats(bool bIncludeFPS) {
     return pstrFrameStats;
 }
 
-void FWUpdateDeviceStats(D3DDEVTYPE DeviceType, DWORD BehaviorFlags, const D3DADAPTER_IDENTIFIER9* pAdapterIdentifier) {
+void fw_detail::FWUpdateDeviceStats(D3DDEVTYPE DeviceType, DWORD BehaviorFlags,
+                                    const D3DADAPTER_IDENTIFIER9* pAdapterIdentifier) {
     FWState& s = GetFWState();
     if (s.GetNoStats()) return;
 

@@ -6,10 +6,12 @@
 #include "common/fw_testsupport.h"
 #include "platform/window/window.h"
 
-std::mutex g_FWStateLock;
-std::atomic<bool> g_bFWThreadSafe{true};
+using namespace fw_detail;
 
-FWState::~FWState() {
+std::mutex fw_detail::g_FWStateLock;
+std::atomic<bool> fw_detail::g_bFWThreadSafe{true};
+
+fw_detail::FWState::~FWState() {
     delete m_TimerList;
     m_TimerList = nullptr;
     delete m_CurrentDeviceSettings;
@@ -49,9 +51,9 @@ FWStateOwner& StateOwner() {
 
 }  // namespace
 
-FWState& GetFWState() { return *StateOwner().pState; }
+FWState& fw_detail::GetFWState() { return *StateOwner().pState; }
 
-FWTestHooks& FWGetTestHooks() {
+FWTestHooks& fw_detail::FWGetTestHooks() {
     static FWTestHooks hooks;
     return hooks;
 }

@@ -1,8 +1,11 @@
 // The window: creation or adoption, the window procedure with its hot keys,
 // key and mouse state, the shortcut-key switch and the cursor set-up.
 #include <cwchar>
+#include <optional>
 
 #include "common/fw_internal.h"
+
+using namespace fw_detail;
 
 namespace {
 
@@ -155,7 +158,7 @@ HRESULT FWSetWindow(HWND hWndFocus, HWND hWndDeviceFullScreen, HWND hWndDeviceWi
     return S_OK;
 }
 
-HRESULT FWEnsureWindow() {
+HRESULT fw_detail::FWEnsureWindow() {
     FWState& s = GetFWState();
     if (s.GetWindowCreated()) return S_OK;
     if (s.GetWindowCreateCalled()) return E_FAIL;
@@ -164,49 +167,301 @@ HRESULT FWEnsureWindow() {
 
 // --- window procedure ------------------------------------------------------------------
 
+namespace {
+
+// Keys: remember the state and tell the application.
+void TrackKey(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    if (uMsg != WM_KEYDOWN && uMsg != WM_SYSKEYDOWN && uMsg != WM_KEYUP && uMsg != WM_SYSKEYUP) return;
+    FWState& s = GetFWState();
+    bool bKeyDown = (uMsg == WM_KEYDOWN || uMsg == WM_SYSKEYDOWN);
+    bool bAltDown = (lParam & KF_ALTDOWN_BIT) != 0;
+    s.GetKeys()[static_cast<BYTE>(wParam & 0xFF)] = bKeyDown;
+    if (LPFWCALLBACKKEYBOARD pCallback = s.GetKeyboardFunc())
+        pCallback(static_cast<UINT>(wParam), bKeyDown, bAltDown, s.GetKeyboardFuncUserContext());
+}
+
+// Mouse: consolidate the button messages for the application.
+void TrackMouse(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    FWState& s = GetFWState();
+    if (!IsMouseMessage(uMsg) && !(uMsg == WM_MOUSEMOVE && s.GetNotifyOnMouseMove())) return;
+    int xPos = GET_X_LPARAM(lParam);
+    int yPos = GET_Y_LPARAM(lParam);
+    int nMouseWheelDelta = 0;
+    if (uMsg == WM_MOUSEWHEEL) {
+        // The wheel reports screen coordinates.
+        POINT pt{xPos, yPos};
+        ScreenToClient(hWnd, &pt);
+        xPos = pt.x;
+        yPos = pt.y;
+        nMouseWheelDelta = GET_WHEEL_DELTA_WPARAM(wParam);
+    }
+    WORD nMouseButtonState = LOWORD(wParam);
+    bool bLeftButton = (nMouseButtonState & MK_LBUTTON) != 0;
+    bool bRightButton = (nMouseButtonState & MK_RBUTTON) != 0;
+    bool bMiddleButton = (nMouseButtonState & MK_MBUTTON) != 0;
+    bool bSideButton1 = (nMouseButtonState & MK_XBUTTON1) != 0;
+    bool bSideButton2 = (nMouseButtonState & MK_XBUTTON2) != 0;
+
+    bool* bMouseButtons = s.GetMouseButtons();
+    bMouseButtons[0] = bLeftButton;
+    bMouseButtons[1] = bMiddleButton;
+    bMouseButtons[2] = bRightButton;
+    bMouseButtons[3] = bSideButton1;
+    bMouseButtons[4] = bSideButton2;
+
+    if (LPFWCALLBACKMOUSE pCallback = s.GetMouseFunc())
+        pCallback(bLeftButton, bRightButton, bMiddleButton, bSideButton1, bSideButton2, nMouseWheelDelta, xPos, yPos,
+                  s.GetMouseFuncUserContext());
+}
+
+// While rendering is paused the loop does not draw: repaint here.
+void OnPaint() {
+    FWState& s = GetFWState();
+    IDirect3DDevice9* pd3dDevice = s.GetD3DDevice();
+    if (pd3dDevice == nullptr || !s.GetRenderingPaused() || !s.GetDeviceObjectsCreated() || !s.GetDeviceObjectsReset())
+        return;
+    if (LPFWCALLBACKFRAMERENDER pCallback = s.GetFrameRenderFunc())
+        pCallback(pd3dDevice, s.GetTime(), s.GetElapsedTime(), s.GetFrameRenderFuncUserContext());
+    HRESULT hr = pd3dDevice->Present(nullptr, nullptr, nullptr, nullptr);
+    if (hr == D3DERR_DEVICELOST || hr == D3DERR_DRIVERINTERNALERROR) s.SetDeviceLost(true);
+}
+
+void CheckWindowChanges() {
+    FWCheckForWindowSizeChange();
+    FWCheckForWindowChangingMonitors();
+}
+
+void OnSize(WPARAM wParam) {
+    FWState& s = GetFWState();
+    if (wParam == SIZE_MINIMIZED) {
+        // Only the step into the minimised state pauses: a second
+        // "minimised" would otherwise pause again while the restore resumes
+        // once, leaving time and rendering stopped for good.
+        if (!s.GetMinimized()) FWPause(true, true);
+        s.SetMinimized(true);
+        s.SetMaximized(false);
+        return;
+    }
+    RECT rcCurrentClient{};
+    GetClientRect(FWGetHWND(), &rcCurrentClient);
+    if (rcCurrentClient.top == 0 && rcCurrentClient.bottom == 0) {
+        // A rapid minimise/restore sends a restore while the window is still
+        // minimised: ignore it.
+    } else if (wParam == SIZE_MAXIMIZED) {
+        if (s.GetMinimized()) FWPause(false, false);
+        s.SetMinimized(false);
+        s.SetMaximized(true);
+        CheckWindowChanges();
+    } else if (wParam == SIZE_RESTORED) {
+        if (s.GetMaximized()) {
+            s.SetMaximized(false);
+            CheckWindowChanges();
+        } else if (s.GetMinimized()) {
+            FWPause(false, false);
+            s.SetMinimized(false);
+            CheckWindowChanges();
+        } else if (s.GetInSizeMove()) {
+            // Dragging the frame: the check runs when the drag ends.
+        } else {
+            // A programmatic or system resize.
+            CheckWindowChanges();
+        }
+    }
+}
+
+void OnMouseMove() {
+    FWState& s = GetFWState();
+    if (!s.GetActive() || FWIsWindowed()) return;
+    if (IDirect3DDevice9* pd3dDevice = s.GetD3DDevice()) {
+        POINT ptCursor;
+        if (GetCursorPos(&ptCursor)) pd3dDevice->SetCursorPosition(ptCursor.x, ptCursor.y, 0);
+    }
+}
+
+std::optional<LRESULT> OnSetCursor() {
+    FWState& s = GetFWState();
+    if (!s.GetActive() || FWIsWindowed()) return std::nullopt;
+    IDirect3DDevice9* pd3dDevice = s.GetD3DDevice();
+    if (pd3dDevice != nullptr && s.GetShowCursorWhenFullScreen()) pd3dDevice->ShowCursor(TRUE);
+    return TRUE;  // the system must not set the class cursor
+}
+
+void OnActivateApp(WPARAM wParam) {
+    FWState& s = GetFWState();
+    if (wParam == TRUE && !s.GetActive()) {
+        s.SetActive(true);
+        EnableGameControllers(true);
+        if (s.GetMinimizedWhileFullscreen()) {
+            FWPause(false, false);
+            s.SetMinimizedWhileFullscreen(false);
+        }
+        FWAllowShortcutKeys(FWIsWindowed() ? s.GetAllowShortcutKeysWhenWindowed()
+                                           : s.GetAllowShortcutKeysWhenFullscreen());
+    } else if (wParam == FALSE && s.GetActive()) {
+        s.SetActive(false);
+        EnableGameControllers(false);
+        if (!FWIsWindowed()) {
+            ClipCursor(nullptr);
+            FWPause(true, true);
+            s.SetMinimizedWhileFullscreen(true);
+        }
+        FWAllowShortcutKeys(true);
+    }
+}
+
+std::optional<LRESULT> OnPowerBroadcast(WPARAM wParam) {
+    switch (wParam) {
+        case PBT_APMQUERYSUSPEND:
+            return TRUE;
+        case PBT_APMRESUMESUSPEND:
+            FWGetGlobalTimer()->Reset();
+            GetFWState().SetLastStatsUpdateTime(0);
+            return TRUE;
+        default:
+            return std::nullopt;
+    }
+}
+
+// No moving, sizing, maximising or keyboard menu in full screen.
+std::optional<LRESULT> OnSysCommand(WPARAM wParam) {
+    switch (wParam & 0xFFF0) {
+        case SC_MOVE:
+        case SC_SIZE:
+        case SC_MAXIMIZE:
+        case SC_KEYMENU:
+            if (!FWIsWindowed()) return 0;
+            return std::nullopt;
+        default:
+            return std::nullopt;
+    }
+}
+
+// Pauses around a device change made from a key.
+void PausedToggle(HRESULT (*toggle)()) {
+    FWPause(true, true);
+    toggle();
+    FWPause(false, false);
+}
+
+// Alt+Enter switches between windowed and full screen.
+std::optional<LRESULT> OnSysKeyDown(WPARAM wParam, LPARAM lParam) {
+    if (wParam != VK_RETURN || !GetFWState().GetHandleAltEnter() || (lParam & KF_ALTDOWN_BIT) == 0) return std::nullopt;
+    PausedToggle(FWToggleFullScreen);
+    return 0;
+}
+
+// The default hot keys: F3 reference device, F8 wire frame, Esc close, Pause.
+void OnKeyDown(HWND hWnd, WPARAM wParam) {
+    FWState& s = GetFWState();
+    if (!s.GetHandleDefaultHotkeys()) return;
+    switch (wParam) {
+        case VK_F3:
+            PausedToggle(FWToggleREF);
+            break;
+        case VK_F8: {
+            bool bWireFrame = !s.GetWireframeMode();
+            s.SetWireframeMode(bWireFrame);
+            if (IDirect3DDevice9* pd3dDevice = s.GetD3DDevice())
+                pd3dDevice->SetRenderState(D3DRS_FILLMODE, bWireFrame ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
+            break;
+        }
+        case VK_ESCAPE:
+            SendMessageW(hWnd, WM_CLOSE, 0, 0);
+            break;
+        case VK_PAUSE:
+            FWPause(!FWIsTimePaused(), false);
+            break;
+        default:
+            break;
+    }
+}
+
+void OnClose(HWND hWnd) {
+    FWState& s = GetFWState();
+    HMENU hMenu = GetMenu(hWnd);
+    if (hMenu != nullptr) DestroyMenu(hMenu);
+    DestroyWindow(hWnd);
+    UnregisterClassW(kWindowClassName, s.GetHInstance());
+    s.SetHWNDFocus(nullptr);
+    s.SetHWNDDeviceFullScreen(nullptr);
+    s.SetHWNDDeviceWindowed(nullptr);
+}
+
+// The framework's own handling of a message: a result when the message is
+// answered, empty when the default processing follows.
+std::optional<LRESULT> HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    switch (uMsg) {
+        case WM_PAINT:
+            OnPaint();
+            break;
+        case WM_SIZE:
+            OnSize(wParam);
+            break;
+        case WM_GETMINMAXINFO:
+            if (lParam != 0) {
+                MINMAXINFO* pMinMaxInfo = reinterpret_cast<MINMAXINFO*>(lParam);
+                pMinMaxInfo->ptMinTrackSize.x = 200;
+                pMinMaxInfo->ptMinTrackSize.y = 200;
+            }
+            break;
+        case WM_ENTERSIZEMOVE:
+            // Halt frame movement while the window is dragged or sized.
+            FWPause(true, true);
+            GetFWState().SetInSizeMove(true);
+            break;
+        case WM_EXITSIZEMOVE:
+            FWPause(false, false);
+            CheckWindowChanges();
+            GetFWState().SetInSizeMove(false);
+            break;
+        case WM_MOUSEMOVE:
+            OnMouseMove();
+            break;
+        case WM_SETCURSOR:
+            return OnSetCursor();
+        case WM_ACTIVATEAPP:
+            OnActivateApp(wParam);
+            break;
+        case WM_ENTERMENULOOP:
+            FWPause(true, true);
+            break;
+        case WM_EXITMENULOOP:
+            FWPause(false, false);
+            break;
+        case WM_MENUCHAR:
+            // Close the menu so that Alt+Enter does not beep.
+            return MAKELRESULT(0, static_cast<int>(MNC_CLOSE));
+        case WM_NCHITTEST:
+            // Nothing outside the client area can be grabbed in full screen.
+            if (!FWIsWindowed()) return HTCLIENT;
+            break;
+        case WM_POWERBROADCAST:
+            return OnPowerBroadcast(wParam);
+        case WM_SYSCOMMAND:
+            return OnSysCommand(wParam);
+        case WM_SYSKEYDOWN:
+            return OnSysKeyDown(wParam, lParam);
+        case WM_KEYDOWN:
+            OnKeyDown(hWnd, wParam);
+            break;
+        case WM_CLOSE:
+            OnClose(hWnd);
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            break;
+        default:
+            break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 LRESULT FWStaticWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     FWState& s = GetFWState();
-
-    // Keys: remember the state and tell the application.
-    if (uMsg == WM_KEYDOWN || uMsg == WM_SYSKEYDOWN || uMsg == WM_KEYUP || uMsg == WM_SYSKEYUP) {
-        bool bKeyDown = (uMsg == WM_KEYDOWN || uMsg == WM_SYSKEYDOWN);
-        bool bAltDown = (lParam & KF_ALTDOWN_BIT) != 0;
-        s.GetKeys()[static_cast<BYTE>(wParam & 0xFF)] = bKeyDown;
-        if (LPFWCALLBACKKEYBOARD pCallback = s.GetKeyboardFunc())
-            pCallback(static_cast<UINT>(wParam), bKeyDown, bAltDown, s.GetKeyboardFuncUserContext());
-    }
-
-    // Mouse: consolidate the button messages for the application.
-    if (IsMouseMessage(uMsg) || (uMsg == WM_MOUSEMOVE && s.GetNotifyOnMouseMove())) {
-        int xPos = GET_X_LPARAM(lParam);
-        int yPos = GET_Y_LPARAM(lParam);
-        int nMouseWheelDelta = 0;
-        if (uMsg == WM_MOUSEWHEEL) {
-            // The wheel reports screen coordinates.
-            POINT pt{xPos, yPos};
-            ScreenToClient(hWnd, &pt);
-            xPos = pt.x;
-            yPos = pt.y;
-            nMouseWheelDelta = GET_WHEEL_DELTA_WPARAM(wParam);
-        }
-        WORD nMouseButtonState = LOWORD(wParam);
-        bool bLeftButton = (nMouseButtonState & MK_LBUTTON) != 0;
-        bool bRightButton = (nMouseButtonState & MK_RBUTTON) != 0;
-        bool bMiddleButton = (nMouseButtonState & MK_MBUTTON) != 0;
-        bool bSideButton1 = (nMouseButtonState & MK_XBUTTON1) != 0;
-        bool bSideButton2 = (nMouseButtonState & MK_XBUTTON2) != 0;
-
-        bool* bMouseButtons = s.GetMouseButtons();
-        bMouseButtons[0] = bLeftButton;
-        bMouseButtons[1] = bMiddleButton;
-        bMouseButtons[2] = bRightButton;
-        bMouseButtons[3] = bSideButton1;
-        bMouseButtons[4] = bSideButton2;
-
-        if (LPFWCALLBACKMOUSE pCallback = s.GetMouseFunc())
-            pCallback(bLeftButton, bRightButton, bMiddleButton, bSideButton1, bSideButton2, nMouseWheelDelta, xPos,
-                      yPos, s.GetMouseFuncUserContext());
-    }
+    TrackKey(uMsg, wParam, lParam);
+    TrackMouse(hWnd, uMsg, wParam, lParam);
 
     // The application's message procedure sees every message first.
     if (LPFWCALLBACKMSGPROC pCallback = s.GetWindowMsgFunc()) {
@@ -215,222 +470,7 @@ LRESULT FWStaticWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
         if (bNoFurtherProcessing) return nResult;
     }
 
-    switch (uMsg) {
-        case WM_PAINT: {
-            // While rendering is paused the loop does not draw: repaint here.
-            IDirect3DDevice9* pd3dDevice = s.GetD3DDevice();
-            if (pd3dDevice != nullptr && s.GetRenderingPaused() && s.GetDeviceObjectsCreated() &&
-                s.GetDeviceObjectsReset()) {
-                if (LPFWCALLBACKFRAMERENDER pCallback = s.GetFrameRenderFunc())
-                    pCallback(pd3dDevice, s.GetTime(), s.GetElapsedTime(), s.GetFrameRenderFuncUserContext());
-                HRESULT hr = pd3dDevice->Present(nullptr, nullptr, nullptr, nullptr);
-                if (hr == D3DERR_DEVICELOST || hr == D3DERR_DRIVERINTERNALERROR) s.SetDeviceLost(true);
-            }
-            break;
-        }
-
-        case WM_SIZE:
-            if (wParam == SIZE_MINIMIZED) {
-                // Only the step into the minimised state pauses: a second
-                // "minimised" would otherwise pause again while the restore
-                // resumes once, leaving time and rendering stopped for good.
-                if (!s.GetMinimized()) FWPause(true, true);
-                s.SetMinimized(true);
-                s.SetMaximized(false);
-            } else {
-                RECT rcCurrentClient{};
-                GetClientRect(FWGetHWND(), &rcCurrentClient);
-                if (rcCurrentClient.top == 0 && rcCurrentClient.bottom == 0) {
-                    // A rapid minimise/restore sends a restore while the window
-                    // is still minimised: ignore it.
-                } else if (wParam == SIZE_MAXIMIZED) {
-                    if (s.GetMinimized()) FWPause(false, false);
-                    s.SetMinimized(false);
-                    s.SetMaximized(true);
-                    FWCheckForWindowSizeChange();
-                    FWCheckForWindowChangingMonitors();
-                } else if (wParam == SIZE_RESTORED) {
-                    if (s.GetMaximized()) {
-                        s.SetMaximized(false);
-                        FWCheckForWindowSizeChange();
-                        FWCheckForWindowChangingMonitors();
-                    } else if (s.GetMinimized()) {
-                        FWPause(false, false);
-                        s.SetMinimized(false);
-                        FWCheckForWindowSizeChange();
-                        FWCheckForWindowChangingMonitors();
-                    } else if (s.GetInSizeMove()) {
-                        // Dragging the frame: the check runs when the drag ends.
-                    } else {
-                        // A programmatic or system resize.
-                        FWCheckForWindowSizeChange();
-                        FWCheckForWindowChangingMonitors();
-                    }
-                }
-            }
-            break;
-
-        case WM_GETMINMAXINFO:
-            if (lParam != 0) {
-                MINMAXINFO* pMinMaxInfo = reinterpret_cast<MINMAXINFO*>(lParam);
-                pMinMaxInfo->ptMinTrackSize.x = 200;
-                pMinMaxInfo->ptMinTrackSize.y = 200;
-            }
-            break;
-
-        case WM_ENTERSIZEMOVE:
-            // Halt frame movement while the window is dragged or sized.
-            FWPause(true, true);
-            s.SetInSizeMove(true);
-            break;
-
-        case WM_EXITSIZEMOVE:
-            FWPause(false, false);
-            FWCheckForWindowSizeChange();
-            FWCheckForWindowChangingMonitors();
-            s.SetInSizeMove(false);
-            break;
-
-        case WM_MOUSEMOVE:
-            if (s.GetActive() && !FWIsWindowed()) {
-                if (IDirect3DDevice9* pd3dDevice = s.GetD3DDevice()) {
-                    POINT ptCursor;
-                    if (GetCursorPos(&ptCursor)) pd3dDevice->SetCursorPosition(ptCursor.x, ptCursor.y, 0);
-                }
-            }
-            break;
-
-        case WM_SETCURSOR:
-            if (s.GetActive() && !FWIsWindowed()) {
-                IDirect3DDevice9* pd3dDevice = s.GetD3DDevice();
-                if (pd3dDevice != nullptr && s.GetShowCursorWhenFullScreen()) pd3dDevice->ShowCursor(TRUE);
-                return TRUE;  // the system must not set the class cursor
-            }
-            break;
-
-        case WM_ACTIVATEAPP:
-            if (wParam == TRUE && !s.GetActive()) {
-                s.SetActive(true);
-                EnableGameControllers(true);
-                if (s.GetMinimizedWhileFullscreen()) {
-                    FWPause(false, false);
-                    s.SetMinimizedWhileFullscreen(false);
-                }
-                FWAllowShortcutKeys(FWIsWindowed() ? s.GetAllowShortcutKeysWhenWindowed()
-                                                   : s.GetAllowShortcutKeysWhenFullscreen());
-            } else if (wParam == FALSE && s.GetActive()) {
-                s.SetActive(false);
-                EnableGameControllers(false);
-                if (!FWIsWindowed()) {
-                    ClipCursor(nullptr);
-                    FWPause(true, true);
-                    s.SetMinimizedWhileFullscreen(true);
-                }
-                FWAllowShortcutKeys(true);
-            }
-            break;
-
-        case WM_ENTERMENULOOP:
-            FWPause(true, true);
-            break;
-
-        case WM_EXITMENULOOP:
-            FWPause(false, false);
-            break;
-
-        case WM_MENUCHAR:
-            // Close the menu so that Alt+Enter does not beep.
-            return MAKELRESULT(0, static_cast<int>(MNC_CLOSE));
-
-        case WM_NCHITTEST:
-            // Nothing outside the client area can be grabbed in full screen.
-            if (!FWIsWindowed()) return HTCLIENT;
-            break;
-
-        case WM_POWERBROADCAST:
-            switch (wParam) {
-                case PBT_APMQUERYSUSPEND:
-                    return TRUE;
-                case PBT_APMRESUMESUSPEND:
-                    FWGetGlobalTimer()->Reset();
-                    s.SetLastStatsUpdateTime(0);
-                    return TRUE;
-                default:
-                    break;
-            }
-            break;
-
-        case WM_SYSCOMMAND:
-            // No moving, sizing, maximising or keyboard menu in full screen.
-            switch (wParam & 0xFFF0) {
-                case SC_MOVE:
-                case SC_SIZE:
-                case SC_MAXIMIZE:
-                case SC_KEYMENU:
-                    if (!FWIsWindowed()) return 0;
-                    break;
-                default:
-                    break;
-            }
-            break;
-
-        case WM_SYSKEYDOWN:
-            if (wParam == VK_RETURN && s.GetHandleAltEnter() && (lParam & KF_ALTDOWN_BIT) != 0) {
-                FWPause(true, true);
-                FWToggleFullScreen();
-                FWPause(false, false);
-                return 0;
-            }
-            break;
-
-        case WM_KEYDOWN:
-            if (s.GetHandleDefaultHotkeys()) {
-                switch (wParam) {
-                    case VK_F3:
-                        FWPause(true, true);
-                        FWToggleREF();
-                        FWPause(false, false);
-                        break;
-                    case VK_F8: {
-                        bool bWireFrame = !s.GetWireframeMode();
-                        s.SetWireframeMode(bWireFrame);
-                        if (IDirect3DDevice9* pd3dDevice = s.GetD3DDevice())
-                            pd3dDevice->SetRenderState(D3DRS_FILLMODE, bWireFrame ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
-                        break;
-                    }
-                    case VK_ESCAPE:
-                        SendMessageW(hWnd, WM_CLOSE, 0, 0);
-                        break;
-                    case VK_PAUSE:
-                        if (!FWIsTimePaused())
-                            FWPause(true, false);
-                        else
-                            FWPause(false, false);
-                        break;
-                    default:
-                        break;
-                }
-            }
-            break;
-
-        case WM_CLOSE: {
-            HMENU hMenu = GetMenu(hWnd);
-            if (hMenu != nullptr) DestroyMenu(hMenu);
-            DestroyWindow(hWnd);
-            UnregisterClassW(kWindowClassName, s.GetHInstance());
-            s.SetHWNDFocus(nullptr);
-            s.SetHWNDDeviceFullScreen(nullptr);
-            s.SetHWNDDeviceWindowed(nullptr);
-            return 0;
-        }
-
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            break;
-
-        default:
-            break;
-    }
+    if (std::optional<LRESULT> result = HandleMessage(hWnd, uMsg, wParam, lParam)) return *result;
 
     if (!s.GetCallDefWindowProc()) return 0;
     // F10 would enter the menu bar of a window that has none.
@@ -440,7 +480,7 @@ LRESULT FWStaticWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
 
 // --- shortcut keys ---------------------------------------------------------------------------
 
-void FWAllowShortcutKeys(bool bAllowKeys) {
+void fw_detail::FWAllowShortcutKeys(bool bAllowKeys) {
     FWState& s = GetFWState();
     s.SetAllowShortcutKeys(bAllowKeys);
 
@@ -479,7 +519,7 @@ void FWAllowShortcutKeys(bool bAllowKeys) {
 
 // --- cursor ------------------------------------------------------------------------------------
 
-void FWSetupCursor() {
+void fw_detail::FWSetupCursor() {
     FWState& s = GetFWState();
     IDirect3DDevice9* pd3dDevice = s.GetD3DDevice();
     bool bFullScreen = !FWIsWindowed();

@@ -4,6 +4,8 @@
 #include "common/fw_internal.h"
 #include "common/fwmisc.h"
 
+using namespace fw_detail;
+
 namespace {
 
 // The optional folder tried after the typical places; empty, or ending with

@@ -12,23 +12,23 @@ int64_t SystemCounter() {
     return static_cast<int64_t>(ts.tv_sec) * kSystemFrequency + ts.tv_nsec;
 }
 
-PlatformCounterFn g_counter = &SystemCounter;
-int64_t g_frequency = kSystemFrequency;
+// Where the ticks come from (tests put their own source in place).
+struct CounterSource {
+    PlatformCounterFn counter = &SystemCounter;
+    int64_t frequency = kSystemFrequency;
+} g_source;
 
 }  // namespace
 
-int64_t PlatformCounter() { return g_counter(); }
+int64_t PlatformCounter() { return g_source.counter(); }
 
-int64_t PlatformCounterFrequency() { return g_frequency; }
+int64_t PlatformCounterFrequency() { return g_source.frequency; }
 
 void PlatformSetCounterSource(PlatformCounterFn counter, int64_t frequency) {
-    if (counter == nullptr || frequency <= 0) {
-        g_counter = &SystemCounter;
-        g_frequency = kSystemFrequency;
-    } else {
-        g_counter = counter;
-        g_frequency = frequency;
-    }
+    if (counter == nullptr || frequency <= 0)
+        g_source = CounterSource{};
+    else
+        g_source = CounterSource{counter, frequency};
 }
 
 void Sleep(uint32_t milliseconds) {

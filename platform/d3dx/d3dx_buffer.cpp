@@ -39,7 +39,7 @@ HRESULT D3DXCreateBuffer(DWORD numBytes, ID3DXBuffer** buffer) {
     return S_OK;
 }
 
-namespace d3dx {
+namespace platform_detail {
 
 void Trace(const char* what, const std::string& message, HRESULT hr) {
     char code[32];
@@ -55,4 +55,4 @@ ID3DXBuffer* TextBuffer(const std::string& text) {
     return b;
 }
 
-}  // namespace d3dx
+}  // namespace platform_detail

@@ -13,7 +13,7 @@
 #include "platform/gl/gl_device_internal.h"
 #include "platform/window/system.h"
 
-using namespace glapi;
+using namespace platform_detail;
 
 namespace {
 
@@ -621,8 +621,8 @@ std::string DefinesText(const D3DXMACRO* defines) {
 }
 
 HRESULT Fail(const std::string& message, HRESULT hr, const char* what, ID3DXBuffer** errors) {
-    d3dx::Trace(what, message, hr);
-    if (errors) *errors = d3dx::TextBuffer(message);
+    platform_detail::Trace(what, message, hr);
+    if (errors) *errors = platform_detail::TextBuffer(message);
     return hr;
 }
 

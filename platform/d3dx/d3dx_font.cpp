@@ -226,7 +226,7 @@ HRESULT Font::Init(const D3DXFONT_DESCW& desc, const std::string& family, const 
     const std::string where = "\"" + family + "\" (" + match.file + ")";
     if (FT_New_Face(m_library, match.file.c_str(), match.index, &m_face) != 0 || !FT_IS_SCALABLE(m_face) ||
         m_face->units_per_EM == 0) {
-        d3dx::Trace("D3DXCreateFont", where + ": the font file cannot be used", D3DXERR_INVALIDDATA);
+        platform_detail::Trace("D3DXCreateFont", where + ": the font file cannot be used", D3DXERR_INVALIDDATA);
         return D3DXERR_INVALIDDATA;
     }
     FT_Select_Charmap(m_face, FT_ENCODING_UNICODE);
@@ -266,7 +266,7 @@ HRESULT Font::Init(const D3DXFONT_DESCW& desc, const std::string& family, const 
     const double ppemX = desc.Width ? ppemY * desc.Width / std::max(naturalAverage, 1e-3) : ppemY;
     const auto size26 = [](double px) { return static_cast<FT_F26Dot6>(std::clamp(std::lround(px * 64.0), 64L, 4096L * 64)); };
     if (FT_Set_Char_Size(m_face, size26(ppemX), size26(ppemY), 72, 72) != 0) {
-        d3dx::Trace("D3DXCreateFont", where + ": the face cannot take this size", D3DXERR_INVALIDDATA);
+        platform_detail::Trace("D3DXCreateFont", where + ": the face cannot take this size", D3DXERR_INVALIDDATA);
         return D3DXERR_INVALIDDATA;
     }
     const bool mono = desc.Quality == NONANTIALIASED_QUALITY;
@@ -309,7 +309,7 @@ int Font::AddPage(UINT size) {
     IDirect3DTexture9* texture = nullptr;
     HRESULT hr = m_device->CreateTexture(size, size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
     if (FAILED(hr)) {
-        d3dx::Trace("ID3DXFont", "cannot create a glyph page of " + std::to_string(size) + " pixels", hr);
+        platform_detail::Trace("ID3DXFont", "cannot create a glyph page of " + std::to_string(size) + " pixels", hr);
         return -1;
     }
     // Transparent white everywhere, so filtering at glyph edges blends towards
@@ -588,7 +588,7 @@ bool FontMatchFace(const wchar_t* face, UINT weight, BOOL italic, FontFaceMatch*
     if (family.empty()) family = "sans-serif";
     std::string error;
     if (!MatchFace(family, weight, italic != FALSE, match, &error)) {
-        d3dx::Trace("FontMatchFace", error, D3DXERR_INVALIDDATA);
+        platform_detail::Trace("FontMatchFace", error, D3DXERR_INVALIDDATA);
         return false;
     }
     return true;
@@ -600,7 +600,7 @@ HRESULT D3DXCreateFont(IDirect3DDevice9* device, INT height, UINT width, UINT we
     if (font) *font = nullptr;
     if (!device || !font) return D3DERR_INVALIDCALL;
     if (height > kLargestSize || height < -kLargestSize || width > static_cast<UINT>(kLargestSize)) {
-        d3dx::Trace("D3DXCreateFont", "height " + std::to_string(height) + " / width " + std::to_string(width) +
+        platform_detail::Trace("D3DXCreateFont", "height " + std::to_string(height) + " / width " + std::to_string(width) +
                                           " is beyond " + std::to_string(kLargestSize) + " pixels",
                     D3DERR_INVALIDCALL);
         return D3DERR_INVALIDCALL;
@@ -631,12 +631,12 @@ HRESULT D3DXCreateFont(IDirect3DDevice9* device, INT height, UINT width, UINT we
     FontFaceMatch match;
     std::string error;
     if (!MatchFace(family, weight, italic != FALSE, &match, &error)) {
-        d3dx::Trace("D3DXCreateFont", error, D3DXERR_INVALIDDATA);
+        platform_detail::Trace("D3DXCreateFont", error, D3DXERR_INVALIDDATA);
         return D3DXERR_INVALIDDATA;
     }
     FT_Library library = AcquireFreeType();
     if (!library) {
-        d3dx::Trace("D3DXCreateFont", "FreeType cannot start", E_FAIL);
+        platform_detail::Trace("D3DXCreateFont", "FreeType cannot start", E_FAIL);
         return E_FAIL;
     }
     auto* f = new (std::nothrow) Font(device, library);

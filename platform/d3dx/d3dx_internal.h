@@ -7,7 +7,7 @@
 #include "platform/d3dx/d3dx_buffer.h"
 #include "platform/base/result.h"
 
-namespace d3dx {
+namespace platform_detail {
 
 // Writes "<what>: <message> (hr=0x########)" and a line end to the debugger
 // output.
@@ -17,4 +17,4 @@ void Trace(const char* what, const std::string& message, HRESULT hr);
 // cannot be had.
 ID3DXBuffer* TextBuffer(const std::string& text);
 
-}  // namespace d3dx
+}  // namespace platform_detail

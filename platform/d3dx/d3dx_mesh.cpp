@@ -370,7 +370,7 @@ HRESULT LoadFromMemory(const char* what, const std::string& source, const uint8_
     if (numMaterials) *numMaterials = 0;
     if (mesh) *mesh = nullptr;
     if (!device || !mesh || (!data && size)) {
-        d3dx::Trace(what, source + ": invalid argument", D3DERR_INVALIDCALL);
+        platform_detail::Trace(what, source + ": invalid argument", D3DERR_INVALIDCALL);
         return D3DERR_INVALIDCALL;
     }
     try {
@@ -383,7 +383,7 @@ HRESULT LoadFromMemory(const char* what, const std::string& source, const uint8_
         if (SUCCEEDED(hr))
             hr = MeshFromXFile(file, options, &meshData, &list, adjacency ? &adjacent : nullptr, &error);
         if (FAILED(hr)) {
-            d3dx::Trace(what, source + ": " + error, hr);
+            platform_detail::Trace(what, source + ": " + error, hr);
             return hr;
         }
 
@@ -392,7 +392,7 @@ HRESULT LoadFromMemory(const char* what, const std::string& source, const uint8_
         auto fail = [&](HRESULT code, const char* message) {
             SAFE_RELEASE(adjacencyBuffer);
             SAFE_RELEASE(materialBuffer);
-            d3dx::Trace(what, source + ": " + message, code);
+            platform_detail::Trace(what, source + ": " + message, code);
             return code;
         };
         if (adjacency) {
@@ -425,7 +425,7 @@ HRESULT LoadFromMemory(const char* what, const std::string& source, const uint8_
         if (numMaterials) *numMaterials = static_cast<DWORD>(list.size());
         return S_OK;
     } catch (const std::bad_alloc&) {
-        d3dx::Trace(what, source + ": out of memory", E_OUTOFMEMORY);
+        platform_detail::Trace(what, source + ": out of memory", E_OUTOFMEMORY);
         return E_OUTOFMEMORY;
     }
 }
@@ -438,7 +438,7 @@ HRESULT D3DXLoadMeshFromX(const wchar_t* path, DWORD options, IDirect3DDevice9* 
     constexpr const char* kWhat = "D3DXLoadMeshFromX";
     if (mesh) *mesh = nullptr;
     if (!path) {
-        d3dx::Trace(kWhat, "no file name", D3DERR_INVALIDCALL);
+        platform_detail::Trace(kWhat, "no file name", D3DERR_INVALIDCALL);
         return D3DERR_INVALIDCALL;
     }
     const std::string native = PlatformNativePath(path);
@@ -446,7 +446,7 @@ HRESULT D3DXLoadMeshFromX(const wchar_t* path, DWORD options, IDirect3DDevice9* 
     std::string error;
     HRESULT hr = ReadFileBytes(native, &bytes, &error);
     if (FAILED(hr)) {
-        d3dx::Trace(kWhat, error, hr);
+        platform_detail::Trace(kWhat, error, hr);
         return hr;
     }
     return LoadFromMemory(kWhat, "\"" + native + "\"", bytes.data(), bytes.size(), options, device, adjacency,
@@ -497,7 +497,7 @@ HRESULT D3DXComputeTangentFrameEx(ID3DXMesh*, DWORD, DWORD, DWORD, DWORD, DWORD,
 HRESULT D3DXDeclaratorFromFVF(DWORD fvf, D3DVERTEXELEMENT9 declaration[MAX_FVF_DECL_SIZE]) {
     if (!declaration) return D3DERR_INVALIDCALL;
     std::vector<D3DVERTEXELEMENT9> elements;
-    if (!devcore::FvfToElements(fvf, &elements, nullptr) || elements.size() + 1 > MAX_FVF_DECL_SIZE)
+    if (!platform_detail::FvfToElements(fvf, &elements, nullptr) || elements.size() + 1 > MAX_FVF_DECL_SIZE)
         return D3DERR_INVALIDCALL;
     std::copy(elements.begin(), elements.end(), declaration);
     declaration[elements.size()] = D3DDECL_END();
@@ -533,7 +533,7 @@ HRESULT D3DXFVFFromDeclarator(const D3DVERTEXELEMENT9* declaration, DWORD* fvf) 
     }
     candidate |= texCount << 8;
     std::vector<D3DVERTEXELEMENT9> expected;
-    if (!devcore::FvfToElements(candidate, &expected, nullptr) || expected.size() != n) return D3DERR_INVALIDCALL;
+    if (!platform_detail::FvfToElements(candidate, &expected, nullptr) || expected.size() != n) return D3DERR_INVALIDCALL;
     for (UINT i = 0; i < n; ++i)
         if (std::memcmp(&expected[i], &declaration[i], sizeof(D3DVERTEXELEMENT9)) != 0) return D3DERR_INVALIDCALL;
     *fvf = candidate;

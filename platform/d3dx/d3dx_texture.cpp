@@ -101,7 +101,7 @@ HRESULT CreateFromMemory(const char* what, const std::string& source, IDirect3DD
                          PALETTEENTRY* palette, IDirect3DTexture9** texture) {
     if (texture) *texture = nullptr;
     if (!device || !texture || (!data && size != 0)) {
-        d3dx::Trace(what, source + ": invalid argument", D3DERR_INVALIDCALL);
+        platform_detail::Trace(what, source + ": invalid argument", D3DERR_INVALIDCALL);
         return D3DERR_INVALIDCALL;
     }
     (void)palette;  // no palette formats: nothing to fill
@@ -109,14 +109,14 @@ HRESULT CreateFromMemory(const char* what, const std::string& source, IDirect3DD
     std::string error;
     HRESULT hr = ImageDecodeMemory(data, size, &image, &error);
     if (FAILED(hr)) {
-        d3dx::Trace(what, source + ": " + error, hr);
+        platform_detail::Trace(what, source + ": " + error, hr);
         return hr;
     }
     const D3DXIMAGE_INFO info = image.info;
     const UINT w = TakesImageSize(width) ? info.Width : width;
     const UINT h = TakesImageSize(height) ? info.Height : height;
     if (w > kMaxImageSide || h > kMaxImageSide) {
-        d3dx::Trace(what, source + ": the asked size is too large", D3DERR_INVALIDCALL);
+        platform_detail::Trace(what, source + ": the asked size is too large", D3DERR_INVALIDCALL);
         return D3DERR_INVALIDCALL;
     }
     const UINT chain = FullChain(w, h);
@@ -143,7 +143,7 @@ HRESULT CreateFromMemory(const char* what, const std::string& source, IDirect3DD
         IDirect3DTexture9* tex = nullptr;
         hr = device->CreateTexture(w, h, levels, usage, texFormat, pool, &tex, nullptr);
         if (FAILED(hr)) {
-            d3dx::Trace(what, source + ": the device refused the texture", hr);
+            platform_detail::Trace(what, source + ": the device refused the texture", hr);
             return hr;
         }
         UINT lw = w, lh = h;
@@ -160,7 +160,7 @@ HRESULT CreateFromMemory(const char* what, const std::string& source, IDirect3DD
             hr = WriteLevel(tex, l, level.data(), lw, lh);
             if (FAILED(hr)) {
                 tex->Release();
-                d3dx::Trace(what, source + ": cannot fill the texture", hr);
+                platform_detail::Trace(what, source + ": cannot fill the texture", hr);
                 return hr;
             }
         }
@@ -168,20 +168,20 @@ HRESULT CreateFromMemory(const char* what, const std::string& source, IDirect3DD
         *texture = tex;
         return S_OK;
     } catch (const std::bad_alloc&) {
-        d3dx::Trace(what, source + ": out of memory", E_OUTOFMEMORY);
+        platform_detail::Trace(what, source + ": out of memory", E_OUTOFMEMORY);
         return E_OUTOFMEMORY;
     }
 }
 
 HRESULT ReadImageFile(const char* what, const wchar_t* path, std::vector<uint8_t>* bytes, std::string* name) {
     if (!path) {
-        d3dx::Trace(what, "no file name", D3DERR_INVALIDCALL);
+        platform_detail::Trace(what, "no file name", D3DERR_INVALIDCALL);
         return D3DERR_INVALIDCALL;
     }
     *name = PlatformNativePath(path);
     std::string error;
     HRESULT hr = ReadFileBytes(*name, bytes, &error);
-    if (FAILED(hr)) d3dx::Trace(what, error, hr);
+    if (FAILED(hr)) platform_detail::Trace(what, error, hr);
     return hr;
 }
 
@@ -191,7 +191,7 @@ HRESULT D3DXGetImageInfoFromFile(const wchar_t* path, D3DXIMAGE_INFO* info) {
     if (!path || !info) return D3DERR_INVALIDCALL;
     std::string error;
     HRESULT hr = ImageInfoFromFile(PlatformNativePath(path), info, &error);
-    if (FAILED(hr)) d3dx::Trace("D3DXGetImageInfoFromFile", error, hr);
+    if (FAILED(hr)) platform_detail::Trace("D3DXGetImageInfoFromFile", error, hr);
     return hr;
 }
 
@@ -199,7 +199,7 @@ HRESULT D3DXGetImageInfoFromFileInMemory(const void* data, UINT size, D3DXIMAGE_
     if (!info || (!data && size != 0)) return D3DERR_INVALIDCALL;
     std::string error;
     HRESULT hr = ImageInfoFromMemory(data, size, info, &error);
-    if (FAILED(hr)) d3dx::Trace("D3DXGetImageInfoFromFileInMemory", error, hr);
+    if (FAILED(hr)) platform_detail::Trace("D3DXGetImageInfoFromFileInMemory", error, hr);
     return hr;
 }
 
@@ -244,7 +244,7 @@ HRESULT D3DXCreateTextureFromResourceEx(IDirect3DDevice9*, HMODULE, const wchar_
     if (texture) *texture = nullptr;
     const uintptr_t id = reinterpret_cast<uintptr_t>(resource);
     const std::string name = id <= 0xFFFF ? "#" + std::to_string(id) : "\"" + WideToUtf8(resource) + "\"";
-    d3dx::Trace("D3DXCreateTextureFromResourceEx", "resource " + name + ": programs carry no resources here",
+    platform_detail::Trace("D3DXCreateTextureFromResourceEx", "resource " + name + ": programs carry no resources here",
                 D3DXERR_INVALIDDATA);
     return D3DXERR_INVALIDDATA;
 }

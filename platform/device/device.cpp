@@ -6,6 +6,6 @@
 
 IDirect3D9* Direct3DCreate9(UINT sdkVersion) {
     if (sdkVersion != D3D_SDK_VERSION) return nullptr;
-    if (PlatformUsingScriptedSystem()) return CreateScriptedDirect3D();
-    return CreateSystemDirect3D();
+    if (PlatformUsingScriptedSystem()) return platform_detail::CreateScriptedDirect3D();
+    return platform_detail::CreateSystemDirect3D();
 }

@@ -21,7 +21,7 @@
 
 #include "platform/device/device.h"
 
-namespace devcore {
+namespace platform_detail {
 
 constexpr int kRenderStates = 256;
 constexpr int kSamplers = 16;
@@ -263,6 +263,13 @@ struct DeviceSetup {
     D3DFORMAT desktopFormat = D3DFMT_X8R8G8B8;
 };
 
+// The checks every adapter object's CreateDevice makes of its arguments:
+// D3DERR_INVALIDCALL for a missing out pointer (else *device is cleared) or
+// missing parameters, and CheckVertexProcessing for behaviour flags that do not
+// name exactly one kind of vertex processing.
+HRESULT CheckCreateDeviceArguments(const D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device);
+HRESULT CheckVertexProcessing(DWORD behaviorFlags);
+
 // Checks and completes present parameters: zero back-buffer sizes of a
 // windowed device take the window's client size, an unknown windowed format
 // the desktop format, a zero count one buffer. D3DERR_INVALIDCALL for
@@ -431,4 +438,4 @@ void DeviceChild<Interface>::LastReleased() {
 void DefaultState(DeviceState* state, const D3DPRESENT_PARAMETERS& pp);
 void FillMask(StateMask* mask, D3DSTATEBLOCKTYPE type);
 
-}  // namespace devcore
+}  // namespace platform_detail

@@ -12,12 +12,15 @@
 
 namespace {
 
-using devcore::CoreDevice;
-using devcore::DeviceSetup;
+using platform_detail::CoreDevice;
+using platform_detail::DeviceSetup;
 
-ScriptedDeviceBehaviour g_behaviour;
-ScriptedDeviceLog g_log;
-std::shared_ptr<const ScriptedSystem> g_script;
+// The selected script with the behaviour and the log of its devices.
+struct ScriptedUnit {
+    ScriptedDeviceBehaviour behaviour;
+    ScriptedDeviceLog log;
+    std::shared_ptr<const ScriptedSystem> script;
+} g_scripted;
 
 template <size_t N>
 void CopyText(char (&dest)[N], const std::string& source) {
@@ -34,15 +37,15 @@ class ScriptedDevice final : public CoreDevice {
 public:
     ScriptedDevice(const DeviceSetup& setup, const D3DPRESENT_PARAMETERS& pp) : CoreDevice(setup) {
         InitPresentParameters(pp);
-        ++g_log.devicesCreated;
-        ++g_log.devicesAlive;
-        g_log.lastPresentParameters = pp;
-        g_log.lastCreation = {setup.adapter, setup.type, setup.focusWindow, setup.behaviorFlags};
-        g_log.fillMode = D3DFILL_SOLID;
+        ++g_scripted.log.devicesCreated;
+        ++g_scripted.log.devicesAlive;
+        g_scripted.log.lastPresentParameters = pp;
+        g_scripted.log.lastCreation = {setup.adapter, setup.type, setup.focusWindow, setup.behaviorFlags};
+        g_scripted.log.fillMode = D3DFILL_SOLID;
     }
-    ~ScriptedDevice() override { --g_log.devicesAlive; }
+    ~ScriptedDevice() override { --g_scripted.log.devicesAlive; }
 
-    HRESULT TestCooperativeLevel() override { return g_behaviour.cooperativeLevel; }
+    HRESULT TestCooperativeLevel() override { return g_scripted.behaviour.cooperativeLevel; }
 
     HRESULT ReadBackBuffer(std::vector<uint8_t>* rgba, UINT* width, UINT* height) override {
         if (!rgba || !width || !height) return D3DERR_INVALIDCALL;
@@ -58,24 +61,24 @@ public:
 
 protected:
     HRESULT DoReset(const D3DPRESENT_PARAMETERS& pp) override {
-        ++g_log.resets;
-        if (FAILED(g_behaviour.resetResult)) return g_behaviour.resetResult;
-        g_log.lastPresentParameters = pp;
+        ++g_scripted.log.resets;
+        if (FAILED(g_scripted.behaviour.resetResult)) return g_scripted.behaviour.resetResult;
+        g_scripted.log.lastPresentParameters = pp;
         return S_OK;
     }
     HRESULT DoPresent() override {
-        ++g_log.presents;
-        return g_behaviour.presentResult;
+        ++g_scripted.log.presents;
+        return g_scripted.behaviour.presentResult;
     }
     HRESULT DoBeginScene() override {
-        if (FAILED(g_behaviour.beginSceneResult)) return g_behaviour.beginSceneResult;
-        ++g_log.scenes;
+        if (FAILED(g_scripted.behaviour.beginSceneResult)) return g_scripted.behaviour.beginSceneResult;
+        ++g_scripted.log.scenes;
         return S_OK;
     }
     HRESULT DoClear(DWORD, const D3DRECT*, DWORD flags, D3DCOLOR color, float, DWORD) override {
-        ++g_log.clears;
+        ++g_scripted.log.clears;
         if (flags & D3DCLEAR_TARGET) {
-            g_log.lastClearColor = color;
+            g_scripted.log.lastClearColor = color;
             m_clear = color;
         }
         return S_OK;
@@ -83,21 +86,21 @@ protected:
     HRESULT DoDraw(D3DPRIMITIVETYPE, UINT, UINT) override { return Drawn(); }
     HRESULT DoDrawIndexed(D3DPRIMITIVETYPE, INT, UINT, UINT) override { return Drawn(); }
     HRESULT DoDrawUP(D3DPRIMITIVETYPE, UINT, const void*, UINT) override { return Drawn(); }
-    HRESULT DoSetCursorImage(UINT, UINT, const devcore::SurfaceImpl&) override {
-        ++g_log.cursorImages;
+    HRESULT DoSetCursorImage(UINT, UINT, const platform_detail::SurfaceImpl&) override {
+        ++g_scripted.log.cursorImages;
         return S_OK;
     }
-    void DoShowCursor(bool show) override { g_log.cursorVisible = show; }
-    void DoCursorPosition(int x, int y) override { g_log.cursorPosition = {x, y}; }
+    void DoShowCursor(bool show) override { g_scripted.log.cursorVisible = show; }
+    void DoCursorPosition(int x, int y) override { g_scripted.log.cursorPosition = {x, y}; }
 
     void OnRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
-        if (state == D3DRS_FILLMODE) g_log.fillMode = value;
+        if (state == D3DRS_FILLMODE) g_scripted.log.fillMode = value;
     }
-    void OnAllState() override { g_log.fillMode = State().rs[D3DRS_FILLMODE]; }
+    void OnAllState() override { g_scripted.log.fillMode = State().rs[D3DRS_FILLMODE]; }
 
 private:
     HRESULT Drawn() {
-        ++g_log.drawCalls;
+        ++g_scripted.log.drawCalls;
         return S_OK;
     }
     D3DCOLOR m_clear = 0;
@@ -223,30 +226,19 @@ public:
 
     HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
                          D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device) override {
-        if (!device) return D3DERR_INVALIDCALL;
-        *device = nullptr;
-        if (!params) return D3DERR_INVALIDCALL;
+        HRESULT hr = platform_detail::CheckCreateDeviceArguments(params, device);
+        if (FAILED(hr)) return hr;
         const ScriptedDeviceType* t = nullptr;
-        HRESULT hr = Find(adapter, type, &t);
+        hr = Find(adapter, type, &t);
         if (FAILED(hr)) return hr;
         if (FAILED(t->createResult)) return t->createResult;
-        const DWORD vp = behaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
-                                          D3DCREATE_MIXED_VERTEXPROCESSING);
-        if (vp != D3DCREATE_SOFTWARE_VERTEXPROCESSING && vp != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
-            vp != D3DCREATE_MIXED_VERTEXPROCESSING)
-            return D3DERR_INVALIDCALL;
-        DeviceSetup setup;
-        setup.d3d = this;
-        setup.adapter = adapter;
-        setup.type = type;
-        setup.focusWindow = focusWindow;
-        setup.behaviorFlags = behaviorFlags;
-        setup.caps = t->caps;
+        if (hr = platform_detail::CheckVertexProcessing(behaviorFlags); FAILED(hr)) return hr;
+        DeviceSetup setup{this, adapter, type, focusWindow, behaviorFlags, t->caps,
+                          m_script->adapters[adapter].desktop.Format};
         setup.caps.DeviceType = type;
         setup.caps.AdapterOrdinal = adapter;
-        setup.desktopFormat = m_script->adapters[adapter].desktop.Format;
         D3DPRESENT_PARAMETERS pp;
-        hr = devcore::ResolvePresentParameters(*params, focusWindow, setup.desktopFormat, &pp);
+        hr = platform_detail::ResolvePresentParameters(*params, focusWindow, setup.desktopFormat, &pp);
         if (FAILED(hr)) return hr;
         auto* d = new (std::nothrow) ScriptedDevice(setup, pp);
         if (!d) return E_OUTOFMEMORY;
@@ -277,23 +269,23 @@ private:
 
 void PlatformUseScriptedSystem(const ScriptedSystem* script) {
     if (script) {
-        g_script = std::make_shared<const ScriptedSystem>(*script);
-        g_behaviour = ScriptedDeviceBehaviour{};
-        const int alive = g_log.devicesAlive;
-        g_log = ScriptedDeviceLog{};
-        g_log.devicesAlive = alive;
+        g_scripted.script = std::make_shared<const ScriptedSystem>(*script);
+        g_scripted.behaviour = ScriptedDeviceBehaviour{};
+        const int alive = g_scripted.log.devicesAlive;
+        g_scripted.log = ScriptedDeviceLog{};
+        g_scripted.log.devicesAlive = alive;
     } else {
-        g_script.reset();
+        g_scripted.script.reset();
     }
 }
 
-bool PlatformUsingScriptedSystem() { return g_script != nullptr; }
-ScriptedDeviceBehaviour& PlatformScriptedBehaviour() { return g_behaviour; }
-ScriptedDeviceLog& PlatformScriptedLog() { return g_log; }
+bool PlatformUsingScriptedSystem() { return g_scripted.script != nullptr; }
+ScriptedDeviceBehaviour& PlatformScriptedBehaviour() { return g_scripted.behaviour; }
+ScriptedDeviceLog& PlatformScriptedLog() { return g_scripted.log; }
 
-IDirect3D9* CreateScriptedDirect3D() {
-    if (!g_script) return nullptr;
-    return new (std::nothrow) ScriptedD3D(g_script);
+IDirect3D9* platform_detail::CreateScriptedDirect3D() {
+    if (!g_scripted.script) return nullptr;
+    return new (std::nothrow) ScriptedD3D(g_scripted.script);
 }
 
 ScriptedSystem MakeTypicalScriptedSystem() {

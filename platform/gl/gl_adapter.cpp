@@ -21,7 +21,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-using namespace glapi;
+namespace platform_detail {
 
 // --- the probe -------------------------------------------------------------------
 
@@ -406,7 +406,7 @@ public:
             if (usage & (D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING | D3DUSAGE_RENDERTARGET)) ok = ok && blendable;
         } else if (resourceType == D3DRTYPE_SURFACE) {
             ok = (usage & D3DUSAGE_RENDERTARGET) ? m_caps.Color(checkFormat) != nullptr
-                                                 : devcore::FormatBytesPerPixel(checkFormat) != 0;
+                                                 : FormatBytesPerPixel(checkFormat) != 0;
             if (usage & D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING) ok = ok && blendable;
         }
         return ok ? S_OK : D3DERR_NOTAVAILABLE;
@@ -452,30 +452,17 @@ public:
 
     HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
                          D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device) override {
-        if (!device) return D3DERR_INVALIDCALL;
-        *device = nullptr;
-        if (!params) return D3DERR_INVALIDCALL;
-        HRESULT hr = CheckAdapterAndType(adapter, type);
+        HRESULT hr = CheckCreateDeviceArguments(params, device);
         if (FAILED(hr)) return hr;
-        const DWORD vp = behaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
-                                          D3DCREATE_MIXED_VERTEXPROCESSING);
-        if (vp != D3DCREATE_SOFTWARE_VERTEXPROCESSING && vp != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
-            vp != D3DCREATE_MIXED_VERTEXPROCESSING)
-            return D3DERR_INVALIDCALL;
+        if (hr = CheckAdapterAndType(adapter, type); FAILED(hr)) return hr;
+        if (hr = CheckVertexProcessing(behaviorFlags); FAILED(hr)) return hr;
 
-        devcore::DeviceSetup setup;
-        setup.d3d = this;
-        setup.adapter = adapter;
-        setup.type = type;
-        setup.focusWindow = focusWindow;
-        setup.behaviorFlags = behaviorFlags;
-        setup.caps = Caps(adapter);
         D3DDISPLAYMODE desktop{};
         GetAdapterDisplayMode(adapter, &desktop);
-        setup.desktopFormat = desktop.Format;
+        DeviceSetup setup{this, adapter, type, focusWindow, behaviorFlags, Caps(adapter), desktop.Format};
 
         D3DPRESENT_PARAMETERS pp;
-        hr = devcore::ResolvePresentParameters(*params, focusWindow, setup.desktopFormat, &pp);
+        hr = ResolvePresentParameters(*params, focusWindow, setup.desktopFormat, &pp);
         if (FAILED(hr)) return hr;
         HWND windowHandle = pp.hDeviceWindow ? pp.hDeviceWindow : focusWindow;
         SDL_Window* window = windowHandle ? PlatformSdlWindow(windowHandle) : nullptr;
@@ -502,11 +489,11 @@ private:
         caps.MaxTextureHeight = static_cast<DWORD>(m_caps.maxTextureSize);
         caps.MaxAnisotropy = static_cast<DWORD>(m_caps.maxAnisotropy);
         caps.MaxTextureBlendStages = 1;  // the built-in shader honours stage 0
-        caps.MaxSimultaneousTextures = static_cast<DWORD>(std::min(m_caps.maxTextureUnits, devcore::kSamplers));
+        caps.MaxSimultaneousTextures = static_cast<DWORD>(std::min(m_caps.maxTextureUnits, kSamplers));
         caps.MaxActiveLights = 0;
         caps.MaxPrimitiveCount = 0xFFFFFF;
         caps.MaxVertexIndex = 0xFFFFFF;
-        caps.MaxStreams = devcore::kStreams;
+        caps.MaxStreams = kStreams;
         caps.VertexShaderVersion = D3DVS_VERSION(3, 0);
         caps.MaxVertexShaderConst = 256;
         caps.PixelShaderVersion = D3DPS_VERSION(3, 0);
@@ -530,3 +517,5 @@ IDirect3D9* CreateSystemDirect3D() {
     if (displays.empty()) return nullptr;
     return new (std::nothrow) SystemD3D(caps, std::move(displays));
 }
+
+}  // namespace platform_detail

@@ -1,11 +1,11 @@
-// Loading of the OpenGL entry points (see gl_api.h).
+// Loading of the OpenGL entry points (see gl_api_internal.h).
 #include "platform/gl/gl_api_internal.h"
 
 #include <SDL2/SDL.h>
 
 #include <cstring>
 
-namespace glapi {
+namespace platform_detail {
 
 #define TREVOLIA_GL_DEFINE(type, name) type name = nullptr;
 TREVOLIA_GL_FUNCTIONS(TREVOLIA_GL_DEFINE)
@@ -38,4 +38,4 @@ bool GlHasExtension(const char* name) {
     return false;
 }
 
-}  // namespace glapi
+}  // namespace platform_detail

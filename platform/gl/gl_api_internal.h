@@ -1,7 +1,8 @@
 // The OpenGL 3.3 core entry points the layer uses, loaded once through SDL
 // after the first context is made current (GlLoadFunctions). Code of the layer
-// writes plain GL calls (glClear, glDrawArrays, ...) inside namespace glapi or
-// after `using namespace glapi;`; the names are function pointers there.
+// writes plain GL calls (glClear, glDrawArrays, ...) inside namespace
+// platform_detail, the layer's internal namespace; the names are function
+// pointers there.
 //
 // For the layer only (the device and its helpers: effects, sprites, fonts,
 // textures, meshes). Nothing above the layer sees GL.
@@ -131,7 +132,7 @@
     X(PFNGLPOPDEBUGGROUPPROC, glPopDebugGroup)                                     \
     X(PFNGLBUFFERSTORAGEPROC, glBufferStorage)
 
-namespace glapi {
+namespace platform_detail {
 
 #define TREVOLIA_GL_DECLARE(type, name) extern type name;
 TREVOLIA_GL_FUNCTIONS(TREVOLIA_GL_DECLARE)
@@ -146,4 +147,4 @@ bool GlLoadFunctions(const char** missing);
 // True when the current context offers the extension.
 bool GlHasExtension(const char* name);
 
-}  // namespace glapi
+}  // namespace platform_detail

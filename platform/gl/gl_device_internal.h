@@ -28,6 +28,8 @@
 #include "platform/device/device.h"
 #include "platform/gl/gl_api_internal.h"
 
+namespace platform_detail {
+
 // Attribute locations of the vertex inputs.
 constexpr GLuint kGlAttribPosition = 0;   // in_Position  (POSITION / POSITIONT)
 constexpr GLuint kGlAttribNormal = 1;     // in_Normal    (NORMAL)
@@ -87,3 +89,5 @@ void GlInvalidateState(IDirect3DDevice9* device);
 // included), with the standard locations bound. 0 on failure, with the
 // compiler's or linker's message in *log (if given).
 GLuint GlBuildProgram(const char* vertexSource, const char* fragmentSource, std::string* log);
+
+}  // namespace platform_detail

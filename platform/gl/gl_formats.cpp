@@ -1,5 +1,7 @@
-// Format tables of the OpenGL device (see gl_formats.h).
+// Format tables of the OpenGL device (see gl_formats_internal.h).
 #include "platform/gl/gl_formats_internal.h"
+
+namespace platform_detail {
 
 namespace {
 
@@ -71,3 +73,5 @@ GLenum GlDepthBufferFormat(D3DFORMAT format, int* depthBits, int* stencilBits) {
     if (stencilBits) *stencilBits = s;
     return gl;
 }
+
+}  // namespace platform_detail

@@ -4,6 +4,8 @@
 #include "platform/base/device_types.h"
 #include "platform/gl/gl_api_internal.h"
 
+namespace platform_detail {
+
 // A texture format: GL internal format, the client format and type of the
 // device's memory layout (rows of little-endian texels, as the format's name
 // reads from the high bits down), and the swizzle that gives the device's
@@ -32,3 +34,5 @@ GLenum GlDepthBufferFormat(D3DFORMAT format, int* depthBits, int* stencilBits);
 extern const D3DFORMAT kGlBackBufferFormats[6];
 // The depth-stencil formats the device may offer.
 extern const D3DFORMAT kGlDepthFormats[4];
+
+}  // namespace platform_detail

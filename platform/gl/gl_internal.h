@@ -9,6 +9,8 @@
 
 struct SDL_Window;
 
+namespace platform_detail {
+
 // What this machine's OpenGL offers, found once per process through a hidden
 // window and context.
 struct GlCaps {
@@ -51,5 +53,7 @@ DWORD GlQualityLevels(const GlCaps::BufferFormat& format, D3DMULTISAMPLE_TYPE ty
 
 // Creates the OpenGL device on the SDL window of the (resolved) present
 // parameters.
-HRESULT CreateGlDevice(const devcore::DeviceSetup& setup, SDL_Window* window, int display,
+HRESULT CreateGlDevice(const DeviceSetup& setup, SDL_Window* window, int display,
                        const D3DPRESENT_PARAMETERS& pp, IDirect3DDevice9** device);
+
+}  // namespace platform_detail

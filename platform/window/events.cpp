@@ -57,30 +57,37 @@ struct Entry {
     std::u32string text;  // characters typed with this key-down
 };
 
-std::deque<Entry> g_queue;
-uint64_t g_nextSerial = 1;
-bool g_quitPending = false;
-int g_quitCode = 0;
-
-// The key-down that text input attaches to: its serial while queued, and the
-// last one taken from the queue.
-uint64_t g_lastKeyDownSerial = 0;
 struct RemovedKey {
     uint64_t serial = 0;
     MSG msg = {};
     std::u32string text;
     bool translated = false;
-} g_lastRemovedKey;
+};
 
-HWND g_capture = nullptr;
-HWND g_focus = nullptr;
-bool g_appActive = false;
-uint32_t g_buttonMask = 0;  // SDL_BUTTON() bits of the buttons down
-POINT g_cursorPos = {0, 0};
-
+// The standard arrow, the cursor windows have unless they set another.
 PlatformCursor g_arrow = {nullptr, false};
-HCURSOR g_currentCursor = &g_arrow;
-int g_cursorShowCount = 0;
+
+// The message queue and the input state it follows.
+struct EventState {
+    std::deque<Entry> queue;
+    uint64_t nextSerial = 1;
+    bool quitPending = false;
+    int quitCode = 0;
+
+    // The key-down that text input attaches to: its serial while queued, and
+    // the last one taken from the queue.
+    uint64_t lastKeyDownSerial = 0;
+    RemovedKey lastRemovedKey;
+
+    HWND capture = nullptr;
+    HWND focus = nullptr;
+    bool appActive = false;
+    uint32_t buttonMask = 0;  // SDL_BUTTON() bits of the buttons down
+    POINT cursorPos = {0, 0};
+
+    HCURSOR currentCursor = &g_arrow;
+    int cursorShowCount = 0;
+} g_events;
 
 bool VideoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
@@ -116,24 +123,24 @@ WPARAM MouseFlags(uint32_t buttons) {
 
 void UpdateCursorVisibility() {
     if (!VideoUp()) return;
-    bool visible = g_cursorShowCount >= 0 && g_currentCursor != nullptr;
+    bool visible = g_events.cursorShowCount >= 0 && g_events.currentCursor != nullptr;
     SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void Push(HWND window, UINT message, WPARAM wParam, LPARAM lParam, uint32_t time, POINT pt, bool front = false) {
     Entry e;
     e.msg = {window, message, wParam, lParam, time, pt};
-    e.serial = g_nextSerial++;
-    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) g_lastKeyDownSerial = e.serial;
-    if (front) g_queue.push_front(std::move(e));
-    else g_queue.push_back(std::move(e));
+    e.serial = g_events.nextSerial++;
+    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) g_events.lastKeyDownSerial = e.serial;
+    if (front) g_events.queue.push_front(std::move(e));
+    else g_events.queue.push_back(std::move(e));
 }
 
 // The window an input event belongs to: its own, else the focus window.
 HWND EventWindow(uint32_t windowId) {
     PlatformWindow* w = LookupSdlId(windowId);
     if (w != nullptr) return w;
-    return Alive(g_focus);
+    return Alive(g_events.focus);
 }
 
 // Characters of a UTF-8 text.
@@ -143,24 +150,24 @@ std::u32string DecodeUtf8(const char* text) {
 }
 
 void AttachText(HWND window, const std::u32string& chars, uint32_t time) {
-    for (auto it = g_queue.rbegin(); it != g_queue.rend(); ++it) {
-        if (it->serial == g_lastKeyDownSerial && it->msg.hwnd == window) {
+    for (auto it = g_events.queue.rbegin(); it != g_events.queue.rend(); ++it) {
+        if (it->serial == g_events.lastKeyDownSerial && it->msg.hwnd == window) {
             it->text += chars;
             return;
         }
     }
-    if (g_lastRemovedKey.serial != 0 && g_lastRemovedKey.serial == g_lastKeyDownSerial &&
-        g_lastRemovedKey.msg.hwnd == window) {
-        if (!g_lastRemovedKey.translated) {
-            g_lastRemovedKey.text += chars;
+    if (g_events.lastRemovedKey.serial != 0 && g_events.lastRemovedKey.serial == g_events.lastKeyDownSerial &&
+        g_events.lastRemovedKey.msg.hwnd == window) {
+        if (!g_events.lastRemovedKey.translated) {
+            g_events.lastRemovedKey.text += chars;
             return;
         }
-        UINT m = g_lastRemovedKey.msg.message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
-        for (char32_t c : chars) Push(window, m, c, g_lastRemovedKey.msg.lParam, time, g_cursorPos);
+        UINT m = g_events.lastRemovedKey.msg.message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+        for (char32_t c : chars) Push(window, m, c, g_events.lastRemovedKey.msg.lParam, time, g_events.cursorPos);
         return;
     }
     // Text without a key (input methods, pasted text): characters of their own.
-    for (char32_t c : chars) Push(window, WM_CHAR, c, 1, time, g_cursorPos);
+    for (char32_t c : chars) Push(window, WM_CHAR, c, 1, time, g_events.cursorPos);
 }
 
 void ConvertKey(const SDL_KeyboardEvent& k) {
@@ -179,7 +186,7 @@ void ConvertKey(const SDL_KeyboardEvent& k) {
     if (!down) lp |= KF_REPEAT_BIT | KF_UP_BIT;
     else if (k.repeat) lp |= KF_REPEAT_BIT;
     UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-    Push(window, msg, vk, lp, k.timestamp, g_cursorPos);
+    Push(window, msg, vk, lp, k.timestamp, g_events.cursorPos);
 }
 
 // Screen position of a point given relative to an SDL window's client area.
@@ -193,7 +200,7 @@ void ConvertMotion(const SDL_MouseMotionEvent& m) {
     if (window == nullptr) return;
     POINT screen = ToScreen(window, m.x, m.y);
     RecordCursorPos(screen);
-    HWND target = Alive(g_capture) ? g_capture : window;
+    HWND target = Alive(g_events.capture) ? g_events.capture : window;
     POINT o = ClientOrigin(Lookup(target));
     Push(target, WM_MOUSEMOVE, MouseFlags(m.state), MAKELPARAM(screen.x - o.x, screen.y - o.y), m.timestamp, screen);
 }
@@ -201,13 +208,13 @@ void ConvertMotion(const SDL_MouseMotionEvent& m) {
 void ConvertButton(const SDL_MouseButtonEvent& b) {
     bool down = b.type == SDL_MOUSEBUTTONDOWN;
     if (b.button < 1 || b.button > 5) return;
-    if (down) g_buttonMask |= SDL_BUTTON(b.button);
-    else g_buttonMask &= ~SDL_BUTTON(b.button);
+    if (down) g_events.buttonMask |= SDL_BUTTON(b.button);
+    else g_events.buttonMask &= ~SDL_BUTTON(b.button);
     HWND window = EventWindow(b.windowID);
     if (window == nullptr) return;
     POINT screen = ToScreen(window, b.x, b.y);
     RecordCursorPos(screen);
-    HWND target = Alive(g_capture) ? g_capture : window;
+    HWND target = Alive(g_events.capture) ? g_events.capture : window;
     PlatformWindow* w = Lookup(target);
     POINT o = ClientOrigin(w);
     int cx = screen.x - o.x;
@@ -238,7 +245,7 @@ void ConvertButton(const SDL_MouseButtonEvent& b) {
         default: base = WM_XBUTTONDOWN; extra = static_cast<WPARAM>(XBUTTON2) << 16; break;
     }
     UINT msg = down ? (dbl ? base + 2 : base) : base + 1;
-    Push(target, msg, MouseFlags(g_buttonMask) | extra, MAKELPARAM(cx, cy), b.timestamp, screen);
+    Push(target, msg, MouseFlags(g_events.buttonMask) | extra, MAKELPARAM(cx, cy), b.timestamp, screen);
 }
 
 void ConvertWheel(const SDL_MouseWheelEvent& e) {
@@ -252,8 +259,8 @@ void ConvertWheel(const SDL_MouseWheelEvent& e) {
     if (delta < -32768) delta = -32768;
     POINT screen = ToScreen(window, e.mouseX, e.mouseY);
     RecordCursorPos(screen);
-    HWND target = Alive(g_capture) ? g_capture : window;
-    WPARAM wp = MAKEWPARAM(static_cast<int>(MouseFlags(g_buttonMask)), static_cast<int>(delta));
+    HWND target = Alive(g_events.capture) ? g_events.capture : window;
+    WPARAM wp = MAKEWPARAM(static_cast<int>(MouseFlags(g_events.buttonMask)), static_cast<int>(delta));
     Push(target, WM_MOUSEWHEEL, wp, MAKELPARAM(screen.x, screen.y), e.timestamp, screen);
 }
 
@@ -270,7 +277,7 @@ void ConvertWindowEvent(const SDL_WindowEvent& e) {
             w->visible = false;
             break;
         case SDL_WINDOWEVENT_EXPOSED:
-            QueueMessage(hwnd, WM_PAINT, 0, 0, t, g_cursorPos);
+            QueueMessage(hwnd, WM_PAINT, 0, 0, t, g_events.cursorPos);
             break;
         case SDL_WINDOWEVENT_MOVED:
             if (!w->minimized) RememberNormalRect(w);
@@ -304,27 +311,27 @@ void ConvertWindowEvent(const SDL_WindowEvent& e) {
             break;
         }
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            g_focus = hwnd;
-            if (!g_appActive) {
-                g_appActive = true;
-                Push(hwnd, WM_ACTIVATEAPP, TRUE, 0, t, g_cursorPos);
+            g_events.focus = hwnd;
+            if (!g_events.appActive) {
+                g_events.appActive = true;
+                Push(hwnd, WM_ACTIVATEAPP, TRUE, 0, t, g_events.cursorPos);
             }
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (g_focus == hwnd) g_focus = nullptr;
-            if (g_capture == hwnd) ReleaseCapture();
-            if (g_appActive) {
-                g_appActive = false;
-                Push(hwnd, WM_ACTIVATEAPP, FALSE, 0, t, g_cursorPos);
+            if (g_events.focus == hwnd) g_events.focus = nullptr;
+            if (g_events.capture == hwnd) ReleaseCapture();
+            if (g_events.appActive) {
+                g_events.appActive = false;
+                Push(hwnd, WM_ACTIVATEAPP, FALSE, 0, t, g_events.cursorPos);
             }
             break;
         case SDL_WINDOWEVENT_CLOSE:
-            Push(hwnd, WM_CLOSE, 0, 0, t, g_cursorPos);
+            Push(hwnd, WM_CLOSE, 0, 0, t, g_events.cursorPos);
             break;
 #if SDL_VERSION_ATLEAST(2, 0, 18)
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-            Push(hwnd, WM_ENTERSIZEMOVE, 0, 0, t, g_cursorPos);
-            Push(hwnd, WM_EXITSIZEMOVE, 0, 0, t, g_cursorPos);
+            Push(hwnd, WM_ENTERSIZEMOVE, 0, 0, t, g_events.cursorPos);
+            Push(hwnd, WM_EXITSIZEMOVE, 0, 0, t, g_events.cursorPos);
             break;
 #endif
         default:
@@ -357,7 +364,7 @@ namespace platform_detail {
 
 void QueueMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, uint32_t time, POINT pt) {
     if (message == WM_PAINT) {
-        for (const Entry& e : g_queue) {
+        for (const Entry& e : g_events.queue) {
             if (e.msg.hwnd == window && e.msg.message == WM_PAINT) return;  // one pending paint
         }
     }
@@ -365,18 +372,18 @@ void QueueMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, uint3
 }
 
 void DropMessagesFor(HWND window) {
-    for (auto it = g_queue.begin(); it != g_queue.end();) {
-        if (it->msg.hwnd == window) it = g_queue.erase(it);
+    for (auto it = g_events.queue.begin(); it != g_events.queue.end();) {
+        if (it->msg.hwnd == window) it = g_events.queue.erase(it);
         else ++it;
     }
-    if (g_lastRemovedKey.msg.hwnd == window) g_lastRemovedKey = RemovedKey();
+    if (g_events.lastRemovedKey.msg.hwnd == window) g_events.lastRemovedKey = RemovedKey();
 }
 
 void ForgetWindowInput(HWND window) {
-    if (g_capture == window) ReleaseCapture();
-    if (g_focus == window) {
-        g_focus = nullptr;
-        g_appActive = false;
+    if (g_events.capture == window) ReleaseCapture();
+    if (g_events.focus == window) {
+        g_events.focus = nullptr;
+        g_events.appActive = false;
     }
 }
 
@@ -389,7 +396,7 @@ void NotifySize(HWND window, WPARAM kind, int width, int height, bool send) {
     w->lastSizeH = height;
     LPARAM lp = MAKELPARAM(width, height);
     if (send) SendMessageW(window, WM_SIZE, kind, lp);
-    else Push(window, WM_SIZE, kind, lp, SDL_GetTicks(), g_cursorPos);
+    else Push(window, WM_SIZE, kind, lp, SDL_GetTicks(), g_events.cursorPos);
 }
 
 void NotifyMove(HWND window, int x, int y, bool send) {
@@ -400,12 +407,12 @@ void NotifyMove(HWND window, int x, int y, bool send) {
     w->lastMoveY = y;
     LPARAM lp = MAKELPARAM(x, y);
     if (send) SendMessageW(window, WM_MOVE, 0, lp);
-    else Push(window, WM_MOVE, 0, lp, SDL_GetTicks(), g_cursorPos);
+    else Push(window, WM_MOVE, 0, lp, SDL_GetTicks(), g_events.cursorPos);
 }
 
-void RecordCursorPos(POINT screen) { g_cursorPos = screen; }
+void RecordCursorPos(POINT screen) { g_events.cursorPos = screen; }
 
-HWND FocusWindow() { return Alive(g_focus); }
+HWND FocusWindow() { return Alive(g_events.focus); }
 
 }  // namespace platform_detail
 
@@ -435,7 +442,7 @@ void PlatformQueueSdlEvent(const SDL_Event* event) {
             ConvertWindowEvent(event->window);
             break;
         case SDL_QUIT:
-            for (HWND w : AllWindows()) Push(w, WM_CLOSE, 0, 0, event->quit.timestamp, g_cursorPos);
+            for (HWND w : AllWindows()) Push(w, WM_CLOSE, 0, 0, event->quit.timestamp, g_events.cursorPos);
             break;
         default:
             break;
@@ -447,25 +454,25 @@ void PlatformQueueSdlEvent(const SDL_Event* event) {
 bool PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
     if (msg == nullptr) return false;
     PumpSdl();
-    for (auto it = g_queue.begin(); it != g_queue.end(); ++it) {
+    for (auto it = g_events.queue.begin(); it != g_events.queue.end(); ++it) {
         if (!Matches(it->msg, window, filterMin, filterMax)) continue;
         *msg = it->msg;
         if (removeFlags & PM_REMOVE) {
             if (it->msg.message == WM_KEYDOWN || it->msg.message == WM_SYSKEYDOWN) {
-                g_lastRemovedKey.serial = it->serial;
-                g_lastRemovedKey.msg = it->msg;
-                g_lastRemovedKey.text = std::move(it->text);
-                g_lastRemovedKey.translated = false;
+                g_events.lastRemovedKey.serial = it->serial;
+                g_events.lastRemovedKey.msg = it->msg;
+                g_events.lastRemovedKey.text = std::move(it->text);
+                g_events.lastRemovedKey.translated = false;
             }
-            g_queue.erase(it);
+            g_events.queue.erase(it);
         }
         return true;
     }
     // The quit message comes once everything posted before has been taken.
-    MSG quit = {nullptr, WM_QUIT, static_cast<WPARAM>(g_quitCode), 0, SDL_GetTicks(), g_cursorPos};
-    if (g_quitPending && window == nullptr && Matches(quit, nullptr, filterMin, filterMax)) {
+    MSG quit = {nullptr, WM_QUIT, static_cast<WPARAM>(g_events.quitCode), 0, SDL_GetTicks(), g_events.cursorPos};
+    if (g_events.quitPending && window == nullptr && Matches(quit, nullptr, filterMin, filterMax)) {
         *msg = quit;
-        if (removeFlags & PM_REMOVE) g_quitPending = false;
+        if (removeFlags & PM_REMOVE) g_events.quitPending = false;
         return true;
     }
     return false;
@@ -476,15 +483,15 @@ bool TranslateMessage(const MSG* msg) {
     if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) {
         return msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP;
     }
-    const MSG& last = g_lastRemovedKey.msg;
+    const MSG& last = g_events.lastRemovedKey.msg;
     std::u32string chars;
-    bool known = g_lastRemovedKey.serial != 0 && last.hwnd == msg->hwnd && last.message == msg->message &&
+    bool known = g_events.lastRemovedKey.serial != 0 && last.hwnd == msg->hwnd && last.message == msg->message &&
                  last.wParam == msg->wParam && last.lParam == msg->lParam && last.time == msg->time;
     if (known) {
-        if (g_lastRemovedKey.translated) return true;
-        g_lastRemovedKey.translated = true;
-        chars = std::move(g_lastRemovedKey.text);
-        g_lastRemovedKey.text.clear();
+        if (g_events.lastRemovedKey.translated) return true;
+        g_events.lastRemovedKey.translated = true;
+        chars = std::move(g_events.lastRemovedKey.text);
+        g_events.lastRemovedKey.text.clear();
     }
     if (chars.empty()) {
         // Keys that type control characters, which SDL does not report as text.
@@ -516,18 +523,18 @@ LRESULT DispatchMessageW(const MSG* msg) {
 }
 
 void PostQuitMessage(int exitCode) {
-    g_quitPending = true;
-    g_quitCode = exitCode;
+    g_events.quitPending = true;
+    g_events.quitCode = exitCode;
 }
 
 bool PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window != nullptr && Lookup(window) == nullptr) return false;
     if (message == WM_QUIT) {
         // Posted like any other message, in order.
-        Push(nullptr, WM_QUIT, wParam, lParam, SDL_GetTicks(), g_cursorPos);
+        Push(nullptr, WM_QUIT, wParam, lParam, SDL_GetTicks(), g_events.cursorPos);
         return true;
     }
-    Push(window, message, wParam, lParam, SDL_GetTicks(), g_cursorPos);
+    Push(window, message, wParam, lParam, SDL_GetTicks(), g_events.cursorPos);
     return true;
 }
 
@@ -594,38 +601,38 @@ HWND GetForegroundWindow() {
 // --- mouse -------------------------------------------------------------------------------
 
 HWND SetCapture(HWND window) {
-    HWND previous = Alive(g_capture);
+    HWND previous = Alive(g_events.capture);
     if (Lookup(window) == nullptr) return previous;
     if (previous == window) return previous;
-    g_capture = window;
+    g_events.capture = window;
     if (VideoUp()) SDL_CaptureMouse(SDL_TRUE);  // unsupported by some drivers: capture stays logical
     if (previous != nullptr) SendMessageW(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
     return previous;
 }
 
 bool ReleaseCapture() {
-    HWND previous = Alive(g_capture);
-    g_capture = nullptr;
+    HWND previous = Alive(g_events.capture);
+    g_events.capture = nullptr;
     if (VideoUp()) SDL_CaptureMouse(SDL_FALSE);
     if (previous != nullptr) SendMessageW(previous, WM_CAPTURECHANGED, 0, 0);
     return true;
 }
 
-HWND GetCapture() { return Alive(g_capture); }
+HWND GetCapture() { return Alive(g_events.capture); }
 
 bool GetCursorPos(POINT* point) {
     if (point == nullptr) return false;
     if (LiveGlobalMouse()) {
         int x = 0, y = 0;
         SDL_GetGlobalMouseState(&x, &y);
-        g_cursorPos = {x, y};
+        g_events.cursorPos = {x, y};
     }
-    *point = g_cursorPos;
+    *point = g_events.cursorPos;
     return true;
 }
 
 bool SetCursorPos(int x, int y) {
-    g_cursorPos = {x, y};
+    g_events.cursorPos = {x, y};
     if (LiveGlobalMouse()) SDL_WarpMouseGlobal(x, y);
     return true;
 }
@@ -671,9 +678,9 @@ bool ClipCursor(const RECT* rect) {
 }
 
 int ShowCursor(bool show) {
-    g_cursorShowCount += show ? 1 : -1;
+    g_events.cursorShowCount += show ? 1 : -1;
     UpdateCursorVisibility();
-    return g_cursorShowCount;
+    return g_events.cursorShowCount;
 }
 
 HCURSOR LoadStandardArrowCursor() {
@@ -685,8 +692,8 @@ HCURSOR LoadStandardArrowCursor() {
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
-    HCURSOR previous = g_currentCursor;
-    g_currentCursor = cursor;
+    HCURSOR previous = g_events.currentCursor;
+    g_events.currentCursor = cursor;
     if (cursor != nullptr && VideoUp()) {
         SDL_Cursor* c = cursor->sdl != nullptr ? cursor->sdl : SDL_GetDefaultCursor();
         if (c != nullptr) SDL_SetCursor(c);
@@ -702,7 +709,7 @@ HCURSOR PlatformCursorFromSdl(SDL_Cursor* cursor) {
 
 void PlatformDestroyCursor(HCURSOR cursor) {
     if (cursor == nullptr || cursor == &g_arrow) return;
-    if (g_currentCursor == cursor) SetCursor(LoadStandardArrowCursor());
+    if (g_events.currentCursor == cursor) SetCursor(LoadStandardArrowCursor());
     if (cursor->owned && cursor->sdl != nullptr) SDL_FreeCursor(cursor->sdl);
     delete cursor;
 }
@@ -715,7 +722,7 @@ int16_t KeyState(int virtualKey) {
     bool down = false;
     bool toggled = false;
     uint32_t live = VideoUp() ? SDL_GetMouseState(nullptr, nullptr) : 0;
-    uint32_t buttons = g_buttonMask | live;
+    uint32_t buttons = g_events.buttonMask | live;
     switch (virtualKey) {
         case VK_LBUTTON: down = buttons & SDL_BUTTON_LMASK; break;
         case VK_RBUTTON: down = buttons & SDL_BUTTON_RMASK; break;

@@ -20,11 +20,14 @@
 
 namespace {
 
-std::vector<std::wstring> g_args;
-bool g_argsSet = false;
-// The program file path that tests put in place of the real one.
-std::wstring g_moduleFileName;
-bool g_moduleFileNameSet = false;
+// The command line and the program file path that tests put in place of the
+// real ones.
+struct ProgramOverrides {
+    std::vector<std::wstring> args;
+    bool argsSet = false;
+    std::wstring moduleFileName;
+    bool moduleFileNameSet = false;
+} g_program;
 
 bool IsSep(wchar_t c) { return c == L'\\' || c == L'/'; }
 
@@ -78,7 +81,7 @@ void DebugBreak() {
 // --- command line ------------------------------------------------------------------
 
 std::vector<std::wstring> GetCommandLineArguments() {
-    if (g_argsSet) return g_args;
+    if (g_program.argsSet) return g_program.args;
     // Not recorded by main: the arguments the kernel gave the process.
     std::vector<std::wstring> args;
     std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
@@ -88,22 +91,22 @@ std::vector<std::wstring> GetCommandLineArguments() {
 }
 
 void PlatformSetCommandLine(int argc, const char* const* argv) {
-    g_args.clear();
-    for (int i = 0; i < argc && argv != nullptr; ++i) g_args.push_back(Utf8ToWide(argv[i] ? argv[i] : ""));
-    g_argsSet = true;
+    g_program.args.clear();
+    for (int i = 0; i < argc && argv != nullptr; ++i) g_program.args.push_back(Utf8ToWide(argv[i] ? argv[i] : ""));
+    g_program.argsSet = true;
 }
 
 void PlatformSetCommandLine(const std::vector<std::wstring>& args) {
-    g_args = args;
-    g_argsSet = true;
+    g_program.args = args;
+    g_program.argsSet = true;
 }
 
 // --- paths and files ---------------------------------------------------------------
 
 void PlatformSetModuleFileName(const wchar_t* path) {
-    g_moduleFileNameSet = path != nullptr;
-    g_moduleFileName = path != nullptr ? path : L"";
-    for (auto& c : g_moduleFileName) {
+    g_program.moduleFileNameSet = path != nullptr;
+    g_program.moduleFileName = path != nullptr ? path : L"";
+    for (auto& c : g_program.moduleFileName) {
         if (c == L'/') c = L'\\';
     }
 }
@@ -111,9 +114,9 @@ void PlatformSetModuleFileName(const wchar_t* path) {
 uint32_t GetModuleFileNameW(HMODULE, wchar_t* path, uint32_t size) {
     if (path == nullptr || size == 0) return 0;
     path[0] = 0;
-    if (g_moduleFileNameSet) {
-        if (g_moduleFileName.size() >= size) return 0;
-        return CopyOut(g_moduleFileName, path, size);
+    if (g_program.moduleFileNameSet) {
+        if (g_program.moduleFileName.size() >= size) return 0;
+        return CopyOut(g_program.moduleFileName, path, size);
     }
     char buf[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
@@ -233,12 +236,15 @@ std::wstring PathJoin(const std::wstring& a, const std::wstring& b) {
 // --- power, display and system switches ----------------------------------------------
 
 namespace {
-DWORD g_executionState = ES_CONTINUOUS;
-std::array<ACCESSIBILITYKEYS, 3> g_accessibility = {{
-    {sizeof(ACCESSIBILITYKEYS), SKF_HOTKEYACTIVE | SKF_CONFIRMHOTKEY},
-    {sizeof(ACCESSIBILITYKEYS), SKF_HOTKEYACTIVE | SKF_CONFIRMHOTKEY},
-    {sizeof(ACCESSIBILITYKEYS), SKF_HOTKEYACTIVE | SKF_CONFIRMHOTKEY},
-}};
+// The system switches the program set.
+struct SystemSwitches {
+    DWORD executionState = ES_CONTINUOUS;
+    std::array<ACCESSIBILITYKEYS, 3> accessibility = {{
+        {sizeof(ACCESSIBILITYKEYS), SKF_HOTKEYACTIVE | SKF_CONFIRMHOTKEY},
+        {sizeof(ACCESSIBILITYKEYS), SKF_HOTKEYACTIVE | SKF_CONFIRMHOTKEY},
+        {sizeof(ACCESSIBILITYKEYS), SKF_HOTKEYACTIVE | SKF_CONFIRMHOTKEY},
+    }};
+} g_switches;
 }  // namespace
 
 struct PlatformHook {
@@ -250,8 +256,8 @@ PlatformHook g_hook = {0};
 }
 
 DWORD SetThreadExecutionState(DWORD flags) {
-    DWORD previous = g_executionState;
-    g_executionState = flags;
+    DWORD previous = g_switches.executionState;
+    g_switches.executionState = flags;
     // Only the display matters here: the system does not sleep under a
     // running desktop program on its own.
     if (flags & ES_DISPLAY_REQUIRED) SDL_DisableScreenSaver();
@@ -263,16 +269,16 @@ DWORD SetThreadExecutionState(DWORD flags) {
 // are only kept, so that what the program saves is what it later restores.
 bool GetAccessibilityKeys(AccessibilityFeature feature, ACCESSIBILITYKEYS* keys) {
     auto index = static_cast<size_t>(feature);
-    if (keys == nullptr || index >= g_accessibility.size()) return false;
-    *keys = g_accessibility[index];
+    if (keys == nullptr || index >= g_switches.accessibility.size()) return false;
+    *keys = g_switches.accessibility[index];
     return true;
 }
 
 bool SetAccessibilityKeys(AccessibilityFeature feature, const ACCESSIBILITYKEYS* keys) {
     auto index = static_cast<size_t>(feature);
-    if (keys == nullptr || index >= g_accessibility.size()) return false;
-    g_accessibility[index] = *keys;
-    g_accessibility[index].cbSize = sizeof(ACCESSIBILITYKEYS);
+    if (keys == nullptr || index >= g_switches.accessibility.size()) return false;
+    g_switches.accessibility[index] = *keys;
+    g_switches.accessibility[index].cbSize = sizeof(ACCESSIBILITYKEYS);
     return true;
 }
 

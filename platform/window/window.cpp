@@ -53,11 +53,14 @@ std::vector<std::unique_ptr<PlatformWindow>>& Table() {
     return table;
 }
 
-PlatformModule g_module = {0};
-PlatformMonitor g_monitors[kMaxMonitors];
-HRESULT g_lastError = S_OK;
-RECT g_knownInsets = {0, 0, 0, 0};
-bool g_videoReady = false;
+// The window system's own state beside the window and class tables.
+struct WindowSystem {
+    PlatformModule module = {0};
+    PlatformMonitor monitors[kMaxMonitors];
+    HRESULT lastError = S_OK;
+    RECT knownInsets = {0, 0, 0, 0};
+    bool videoReady = false;
+} g_system;
 
 std::wstring ClassKey(const wchar_t* name) {
     std::wstring key = name;
@@ -79,13 +82,13 @@ void ApplyTopmost(PlatformWindow* w) {
 
 HMONITOR MonitorOf(int display) {
     if (display < 0 || display >= kMaxMonitors || display >= PlatformDisplayCount()) return nullptr;
-    g_monitors[display].display = display;
-    return &g_monitors[display];
+    g_system.monitors[display].display = display;
+    return &g_system.monitors[display];
 }
 
 int DisplayOf(HMONITOR monitor) {
     for (int i = 0; i < kMaxMonitors; ++i) {
-        if (monitor == &g_monitors[i]) return i;
+        if (monitor == &g_system.monitors[i]) return i;
     }
     return -1;
 }
@@ -142,10 +145,10 @@ RECT FrameInsets(const PlatformWindow* w, DWORD style) {
         int top = 0, left = 0, bottom = 0, right = 0;
         if (SDL_GetWindowBordersSize(w->sdl, &top, &left, &bottom, &right) == 0 &&
             (top | left | bottom | right) != 0) {
-            g_knownInsets = {left, top, right, bottom};
+            g_system.knownInsets = {left, top, right, bottom};
         }
     }
-    return g_knownInsets;
+    return g_system.knownInsets;
 }
 
 POINT ClientOrigin(const PlatformWindow* w) {
@@ -185,7 +188,7 @@ namespace {
 // after this (such as deleting a GL context) find it stopped and do nothing.
 void ShutDownVideo() {
     for (HWND w : AllWindows()) DestroyWindow(w);
-    g_videoReady = false;
+    g_system.videoReady = false;
     SDL_Quit();
 }
 
@@ -194,7 +197,7 @@ void ShutDownVideo() {
 // --- SDL access ------------------------------------------------------------------
 
 bool PlatformInitVideo() {
-    if (g_videoReady && SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (g_system.videoReady && SDL_WasInit(SDL_INIT_VIDEO)) return true;
     // Closing the last window is an ordinary WM_CLOSE for the program, not a
     // quit event of its own; SIGINT/SIGTERM still arrive as SDL_QUIT.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -206,7 +209,7 @@ bool PlatformInitVideo() {
         OutputDebugStringA("\n");
         return false;
     }
-    g_videoReady = true;
+    g_system.videoReady = true;
     static bool cleanupRegistered = false;
     if (!cleanupRegistered) {
         cleanupRegistered = true;
@@ -225,7 +228,7 @@ HWND PlatformWindowFromSdl(SDL_Window* window) {
     return LookupSdlId(SDL_GetWindowID(window));
 }
 
-HRESULT GetLastErrorHR() { return g_lastError; }
+HRESULT GetLastErrorHR() { return g_system.lastError; }
 
 // --- classes ---------------------------------------------------------------------
 
@@ -262,16 +265,16 @@ bool UnregisterClassW(const wchar_t* className, HINSTANCE) {
 HWND CreateWindowW(const wchar_t* className, const wchar_t* title, DWORD style, int x, int y, int width,
                    int height, HWND, HMENU, HINSTANCE, void* param) {
     if (className == nullptr) {
-        g_lastError = E_INVALIDARG;
+        g_system.lastError = E_INVALIDARG;
         return nullptr;
     }
     auto cls = Classes().find(ClassKey(className));
     if (cls == Classes().end()) {
-        g_lastError = kErrorClassNotFound;
+        g_system.lastError = kErrorClassNotFound;
         return nullptr;
     }
     if (!PlatformInitVideo()) {
-        g_lastError = kErrorCreateFailed;
+        g_system.lastError = kErrorCreateFailed;
         return nullptr;
     }
     RECT insets = FrameInsets(nullptr, style);
@@ -293,7 +296,7 @@ HWND CreateWindowW(const wchar_t* className, const wchar_t* title, DWORD style, 
         OutputDebugStringA("Platform: SDL_CreateWindow failed: ");
         OutputDebugStringA(SDL_GetError());
         OutputDebugStringA("\n");
-        g_lastError = kErrorCreateFailed;
+        g_system.lastError = kErrorCreateFailed;
         return nullptr;
     }
     auto owned = std::make_unique<PlatformWindow>();
@@ -318,7 +321,7 @@ HWND CreateWindowW(const wchar_t* className, const wchar_t* title, DWORD style, 
     mmi.ptMaxTrackSize = {32767, 32767};
     SendMessageW(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
     if (Lookup(w) == nullptr) {
-        g_lastError = kErrorCreateFailed;
+        g_system.lastError = kErrorCreateFailed;
         return nullptr;
     }
     int minW = std::max(1, static_cast<int>(mmi.ptMinTrackSize.x - insets.left - insets.right));
@@ -351,13 +354,13 @@ HWND CreateWindowW(const wchar_t* className, const wchar_t* title, DWORD style, 
     cs.lpszClass = w->className.c_str();
     if (SendMessageW(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1 || Lookup(w) == nullptr) {
         DestroyWindow(w);
-        g_lastError = kErrorCreateFailed;
+        g_system.lastError = kErrorCreateFailed;
         return nullptr;
     }
     if (style & WS_VISIBLE) {
         ShowWindow(w, (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : (style & WS_MINIMIZE) ? SW_SHOWMINIMIZED : SW_SHOW);
     }
-    g_lastError = S_OK;
+    g_system.lastError = S_OK;
     return w;
 }
 
@@ -643,7 +646,7 @@ HMENU GetMenu(HWND) { return nullptr; }
 bool SetMenu(HWND window, HMENU menu) { return IsWindow(window) && menu == nullptr; }
 bool DestroyMenu(HMENU) { return false; }
 
-HINSTANCE GetModuleHandleW(const wchar_t* moduleName) { return moduleName == nullptr ? &g_module : nullptr; }
+HINSTANCE GetModuleHandleW(const wchar_t* moduleName) { return moduleName == nullptr ? &g_system.module : nullptr; }
 
 // Program files carry no icons on this platform; windows get the desktop's
 // default icon.

@@ -21,6 +21,9 @@
 #include "platform/window/system.h"
 #include "platform/window/window.h"
 
+// The framework's tests reach into its internal state.
+using namespace fw_detail;
+
 struct RecordedBox {
     std::wstring text;
     std::wstring caption;

@@ -9,9 +9,7 @@
 #include <functional>
 #include <string>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STBI_WRITE_NO_STDIO
-#include <stb/stb_image_write.h>
+#include <stb/stb_image_write.h>  // the implementation is in support/stb_image_write.cpp
 
 namespace {
 

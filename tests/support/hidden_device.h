@@ -77,7 +77,7 @@ struct HiddenDevice {
 
     // Waits until the GPU has done everything asked so far.
     void Finish() {
-        if (GlMakeCurrent(device)) glapi::glFinish();
+        if (platform_detail::GlMakeCurrent(device)) platform_detail::glFinish();
     }
 };
 

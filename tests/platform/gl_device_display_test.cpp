@@ -18,6 +18,7 @@
 
 namespace {
 
+using namespace platform_detail;  // the GL entry points and the device's GL helpers
 using test_support::MakeHiddenWindow;
 using test_support::ResizeHiddenWindow;
 
@@ -433,7 +434,7 @@ TEST_F(GlDeviceTest, UserProgramDrawsMeshesInDeviceClipSpace) {
     // A row-vector translation by (0.5, 0, 0): the fourth row holds it.
     const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1};
     ASSERT_TRUE(GlUseProgram(device, program));
-    glapi::glUniformMatrix4fv(glapi::glGetUniformLocation(program, "g_m"), 1, GL_TRUE, m);
+    glUniformMatrix4fv(glGetUniformLocation(program, "g_m"), 1, GL_TRUE, m);
 
     struct V {
         float x, y, z;
@@ -490,7 +491,7 @@ TEST_F(GlDeviceTest, UserProgramDrawsMeshesInDeviceClipSpace) {
     vb->Release();
     ib->Release();
     GlMakeCurrent(device);
-    glapi::glDeleteProgram(program);
+    glDeleteProgram(program);
 }
 
 TEST_F(GlDeviceTest, StateBlocksTakeEffectOnDrawing) {

@@ -23,9 +23,7 @@
 #include "support/scene_data.h"
 #include "tools/datagen/cubelet.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STBI_WRITE_NO_SIMD
-#include <stb/stb_image_write.h>
+#include <stb/stb_image_write.h>  // the implementation is in support/stb_image_write.cpp
 
 namespace {
 

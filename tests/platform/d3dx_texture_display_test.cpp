@@ -17,7 +17,7 @@
 #include "support/d3dx_fixture.h"
 
 #define STBI_WRITE_NO_STDIO
-#include <stb/stb_image_write.h>  // the implementation is in image_test.cpp
+#include <stb/stb_image_write.h>  // the implementation is in support/stb_image_write.cpp
 
 namespace {
 
