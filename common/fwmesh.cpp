@@ -46,8 +46,7 @@ bool LayoutHas(const D3DVERTEXELEMENT9* decl, BYTE usage) {
 
 // Finds the texture of a material: strFolder + name, else the name through
 // the media search. Fills strTexturePath and info; false when it is nowhere.
-bool LocateTexture(const wchar_t* strFolder, const wchar_t* strName, wchar_t* strTexturePath,
-                   D3DXIMAGE_INFO* info) {
+bool LocateTexture(const wchar_t* strFolder, const wchar_t* strName, wchar_t* strTexturePath, D3DXIMAGE_INFO* info) {
     if (SUCCEEDED(StringCchCopyW(strTexturePath, MAX_PATH, strFolder)) &&
         SUCCEEDED(StringCchCatW(strTexturePath, MAX_PATH, strName)) && FileExists(strTexturePath) &&
         SUCCEEDED(D3DXGetImageInfoFromFile(strTexturePath, info)))

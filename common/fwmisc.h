@@ -104,7 +104,8 @@ constexpr DWORD FW_MAX_CONTROLLERS = 4;
 // controllers: every controller reads as not connected (a record that was
 // connected reads as removed once). E_FAIL for a port of 4 or more or a null
 // record.
-HRESULT FWGetGamepadState(DWORD dwPort, FW_GAMEPAD* pGamePad, bool bThumbstickDeadZone, bool bSnapThumbstickToCardinals);
+HRESULT FWGetGamepadState(DWORD dwPort, FW_GAMEPAD* pGamePad, bool bThumbstickDeadZone,
+                          bool bSnapThumbstickToCardinals);
 
 // --- arc ball --------------------------------------------------------------------------
 //
@@ -214,7 +215,9 @@ public:
         m_fTotalDragTimeToZero = fTotalDragTimeToZero;
     }
     void SetEnableYAxisMovement(bool bEnableYAxisMovement) { m_bEnableYAxisMovement = bEnableYAxisMovement; }
-    void SetEnablePositionMovement(bool bEnablePositionMovement) { m_bEnablePositionMovement = bEnablePositionMovement; }
+    void SetEnablePositionMovement(bool bEnablePositionMovement) {
+        m_bEnablePositionMovement = bEnablePositionMovement;
+    }
     void SetClipToBoundary(bool bClipToBoundary, const D3DXVECTOR3* pvMinBoundary, const D3DXVECTOR3* pvMaxBoundary) {
         m_bClipToBoundary = bClipToBoundary;
         if (pvMinBoundary) m_vMinBoundary = *pvMinBoundary;
@@ -321,7 +324,8 @@ public:
         m_ViewArcBall.SetWindow(nWidth, nHeight, fArcballRadius);
     }
     // The distance becomes fDefaultRadius and the limits the others.
-    void SetRadius(float fDefaultRadius = 5.0f, float fMinRadius = 1.0f, float fMaxRadius = std::numeric_limits<float>::max()) {
+    void SetRadius(float fDefaultRadius = 5.0f, float fMinRadius = 1.0f,
+                   float fMaxRadius = std::numeric_limits<float>::max()) {
         m_fDefaultRadius = m_fRadius = fDefaultRadius;
         m_fMinRadius = fMinRadius;
         m_fMaxRadius = fMaxRadius;

@@ -75,8 +75,7 @@ TEST_F(CubeletMeshFaces, AQuarterTurnMovesFacesBetweenMeshesAndTheStore) {
         EXPECT_TRUE(TakeFaces() == start) << "four equal turns restore the cube";
     }
     // The body material (slot 6) is not a face and never moves.
-    for (int32_t k = 0; k < kCubeletCount; k += 2)
-        EXPECT_FLOAT_EQ(m_Cube[k].m_Mesh.m_pMaterials[6].Diffuse.r, 0.7f);
+    for (int32_t k = 0; k < kCubeletCount; k += 2) EXPECT_FLOAT_EQ(m_Cube[k].m_Mesh.m_pMaterials[6].Diffuse.r, 0.7f);
 }
 
 }  // namespace

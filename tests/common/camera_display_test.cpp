@@ -5,8 +5,8 @@
 
 #include "common/fwmisc.h"
 #include "platform/window/window.h"
-#include "support/window_test_util.h"
 #include "support/hidden_device.h"
+#include "support/window_test_util.h"
 
 namespace {
 

@@ -262,14 +262,30 @@ TEST(CameraKeys, TheKeyTableMapsEachKey) {
         FWCameraKey key;
     };
     const Case cases[] = {
-        {VK_CONTROL, CAM_CONTROLDOWN},   {VK_PRIOR, CAM_MOVE_UP},         {'E', CAM_MOVE_UP},
-        {VK_NUMPAD9, CAM_MOVE_UP},       {VK_NEXT, CAM_MOVE_DOWN},        {'Q', CAM_MOVE_DOWN},
-        {VK_NUMPAD3, CAM_MOVE_DOWN},     {VK_HOME, CAM_RESET},            {VK_LEFT, CAM_STRAFE_LEFT},
-        {'A', CAM_STRAFE_LEFT},          {VK_NUMPAD4, CAM_STRAFE_LEFT},   {VK_UP, CAM_MOVE_FORWARD},
-        {'W', CAM_MOVE_FORWARD},         {VK_NUMPAD8, CAM_MOVE_FORWARD},  {VK_RIGHT, CAM_STRAFE_RIGHT},
-        {'D', CAM_STRAFE_RIGHT},         {VK_NUMPAD6, CAM_STRAFE_RIGHT},  {VK_DOWN, CAM_MOVE_BACKWARD},
-        {'S', CAM_MOVE_BACKWARD},        {VK_NUMPAD2, CAM_MOVE_BACKWARD}, {VK_SHIFT, CAM_UNKNOWN},
-        {VK_END, CAM_UNKNOWN},           {'Z', CAM_UNKNOWN},              {VK_NUMPAD5, CAM_UNKNOWN},
+        {VK_CONTROL, CAM_CONTROLDOWN},
+        {VK_PRIOR, CAM_MOVE_UP},
+        {'E', CAM_MOVE_UP},
+        {VK_NUMPAD9, CAM_MOVE_UP},
+        {VK_NEXT, CAM_MOVE_DOWN},
+        {'Q', CAM_MOVE_DOWN},
+        {VK_NUMPAD3, CAM_MOVE_DOWN},
+        {VK_HOME, CAM_RESET},
+        {VK_LEFT, CAM_STRAFE_LEFT},
+        {'A', CAM_STRAFE_LEFT},
+        {VK_NUMPAD4, CAM_STRAFE_LEFT},
+        {VK_UP, CAM_MOVE_FORWARD},
+        {'W', CAM_MOVE_FORWARD},
+        {VK_NUMPAD8, CAM_MOVE_FORWARD},
+        {VK_RIGHT, CAM_STRAFE_RIGHT},
+        {'D', CAM_STRAFE_RIGHT},
+        {VK_NUMPAD6, CAM_STRAFE_RIGHT},
+        {VK_DOWN, CAM_MOVE_BACKWARD},
+        {'S', CAM_MOVE_BACKWARD},
+        {VK_NUMPAD2, CAM_MOVE_BACKWARD},
+        {VK_SHIFT, CAM_UNKNOWN},
+        {VK_END, CAM_UNKNOWN},
+        {'Z', CAM_UNKNOWN},
+        {VK_NUMPAD5, CAM_UNKNOWN},
     };
     CModelViewerCamera camera;
     for (const Case& c : cases) EXPECT_EQ(camera.MapKey(c.vk), c.key) << "key " << c.vk;
@@ -378,8 +394,8 @@ public:
 };
 
 TEST(CameraMessages, ButtonPressesAnswerOneInTheBaseAndTheModelViewerAnswersZero) {
-    const UINT presses[] = {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_MBUTTONDOWN,
-                            WM_MBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONDBLCLK};
+    const UINT presses[] = {WM_LBUTTONDOWN,   WM_LBUTTONDBLCLK, WM_MBUTTONDOWN,
+                            WM_MBUTTONDBLCLK, WM_RBUTTONDOWN,   WM_RBUTTONDBLCLK};
     const UINT others[] = {WM_MOUSEMOVE, WM_LBUTTONUP, WM_RBUTTONUP, WM_MOUSEWHEEL, WM_KEYDOWN, WM_KEYUP};
     PlainCamera base;
     CModelViewerCamera viewer;

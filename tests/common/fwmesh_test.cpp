@@ -99,8 +99,7 @@ protected:
     }
 
     static std::wstring Wide(const fs::path& p) { return Utf8ToWide(p.string()); }
-    std::wstring PutMesh(const std::string& relative, const std::vector<MaterialSpec>& materials,
-                         bool normals = true) {
+    std::wstring PutMesh(const std::string& relative, const std::vector<MaterialSpec>& materials, bool normals = true) {
         fs::create_directories((root_ / relative).parent_path());
         std::ofstream(root_ / relative, std::ios::binary) << MeshText(materials, normals);
         return Wide(root_ / relative);
@@ -149,9 +148,8 @@ TEST_F(MeshTest, AFreshMeshIsEmptyAndDestroyingItChangesNothing) {
 
 TEST_F(MeshTest, LoadsMaterialsInFileOrderWithTheTextureBesideTheMeshAndNoneForAMissingOne) {
     PutTexture("meshes/wood.dds");
-    const std::wstring path = PutMesh("meshes/thing.x", {{1, 0, 0, 1, "wood.dds"},
-                                                          {0, 1, 0, 1, "trevolia-nowhere-7731.dds"},
-                                                          kHalfBlue});
+    const std::wstring path =
+        PutMesh("meshes/thing.x", {{1, 0, 0, 1, "wood.dds"}, {0, 1, 0, 1, "trevolia-nowhere-7731.dds"}, kHalfBlue});
     ASSERT_EQ(mesh.Create(device, path.c_str()), S_OK);
     ASSERT_NE(mesh.GetMesh(), nullptr);
     ASSERT_EQ(mesh.m_dwNumMaterials, 3u);
@@ -309,8 +307,8 @@ TEST_F(MeshTest, AConversionKeepsTheCachesInStepWithTheMesh) {
     ASSERT_EQ(mesh.m_pDecl->GetDeclaration(decl, &count), S_OK);
     EXPECT_EQ(count, 4u);
     // A layout that cannot be made leaves the mesh as it was.
-    const D3DVERTEXELEMENT9 noPosition[] = {
-        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0}, D3DDECL_END()};
+    const D3DVERTEXELEMENT9 noPosition[] = {{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+                                            D3DDECL_END()};
     ID3DXMesh* before = mesh.GetMesh();
     EXPECT_EQ(mesh.SetVertexDecl(device, noPosition), E_FAIL);
     EXPECT_EQ(mesh.GetMesh(), before);
@@ -392,8 +390,8 @@ TEST_F(MeshTest, RenderThroughAnEffectSetsEachSubsetsMaterialInEveryPass) {
               S_OK);
     // Opaque subsets 0 and 2 in both passes; the last one set is subset 2.
     int before = Draws();
-    EXPECT_EQ(mesh.Render(effect, "g_MeshTexture", "g_vDiffuse", "g_vAmbient", "g_vSpecular", "g_vEmissive",
-                          "g_fPower", true, false),
+    EXPECT_EQ(mesh.Render(effect, "g_MeshTexture", "g_vDiffuse", "g_vAmbient", "g_vSpecular", "g_vEmissive", "g_fPower",
+                          true, false),
               S_OK);
     EXPECT_EQ(Draws() - before, 4);
     D3DXVECTOR4 diffuse(0, 0, 0, 0);
@@ -435,8 +433,7 @@ TEST_F(MeshTest, ReloadingAndMakingFromMemoryOrAMeshLeakNothing) {
     ASSERT_EQ(D3DXLoadMeshFromXInMemory(text.data(), DWORD(text.size()), D3DXMESH_SYSTEMMEM | D3DXMESH_32BIT, device,
                                         nullptr, &materials, nullptr, &count, &input),
               S_OK);
-    ASSERT_EQ(mesh.Create(device, input, static_cast<const D3DXMATERIAL*>(materials->GetBufferPointer()), count),
-              S_OK);
+    ASSERT_EQ(mesh.Create(device, input, static_cast<const D3DXMATERIAL*>(materials->GetBufferPointer()), count), S_OK);
     EXPECT_NE(mesh.GetMesh(), input);
     EXPECT_EQ(mesh.GetMesh()->GetOptions() & (D3DXMESH_32BIT | D3DXMESH_SYSTEMMEM), 0u);
     EXPECT_EQ(mesh.GetMesh()->GetOptions() & D3DXMESH_MANAGED, D3DXMESH_MANAGED);
