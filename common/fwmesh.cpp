@@ -46,8 +46,7 @@ bool LayoutHas(const D3DVERTEXELEMENT9* decl, BYTE usage) {
 
 // Finds the texture of a material: strFolder + name, else the name through
 // the media search. Fills strTexturePath and info; false when it is nowhere.
-bool LocateTexture(const wchar_t* strFolder, const wchar_t* strName, wchar_t* strTexturePath,
-                   D3DXIMAGE_INFO* info) {
+bool LocateTexture(const wchar_t* strFolder, const wchar_t* strName, wchar_t* strTexturePath, D3DXIMAGE_INFO* info) {
     if (SUCCEEDED(StringCchCopyW(strTexturePath, MAX_PATH, strFolder)) &&
         SUCCEEDED(StringCchCatW(strTexturePath, MAX_PATH, strName)) && FileExists(strTexturePath) &&
         SUCCEEDED(D3DXGetImageInfoFromFile(strTexturePath, info)))
@@ -169,7 +168,7 @@ HRESULT CFWMesh::CreateMaterials(const wchar_t* strPath, IDirect3DDevice9* pd3dD
 
     D3DMATERIAL9* pMaterials = new (std::nothrow) D3DMATERIAL9[dwMaterials];
     IDirect3DBaseTexture9** pTextures = new (std::nothrow) IDirect3DBaseTexture9*[dwMaterials];
-    char(*strMaterials)[MAX_PATH] = new (std::nothrow) char[dwMaterials][MAX_PATH];
+    char(*strMaterials)[FW_MESH_TEXTURE_NAME_CCH] = new (std::nothrow) char[dwMaterials][FW_MESH_TEXTURE_NAME_CCH];
     if (pMaterials == nullptr || pTextures == nullptr || strMaterials == nullptr) {
         delete[] pMaterials;
         delete[] pTextures;
@@ -190,10 +189,10 @@ HRESULT CFWMesh::CreateMaterials(const wchar_t* strPath, IDirect3DDevice9* pd3dD
         if (strTexture == nullptr || strTexture[0] == 0) continue;
         // A name that does not fit is not cut (cut, it could name another file).
         const size_t nLength = std::strlen(strTexture);
-        if (nLength >= MAX_PATH) continue;
+        if (nLength >= FW_MESH_TEXTURE_NAME_CCH) continue;
         std::memcpy(m_strMaterials[i], strTexture, nLength + 1);
         const std::wstring strName = Utf8ToWide(m_strMaterials[i]);
-        if (strName.size() >= MAX_PATH || !IsContainedName(strName.c_str())) continue;
+        if (!IsContainedName(strName.c_str())) continue;
 
         D3DXIMAGE_INFO info{};
         if (!LocateTexture(strPath, strName.c_str(), strTexturePath, &info)) continue;

@@ -7,7 +7,7 @@
 // are public: the cube model edits the materials in place.
 //
 // Texture names come from the file and are untrusted: a name is used only
-// when it is relative, has no ".." part and fits a path buffer. It is looked
+// when it is relative, has no ".." part and fits its buffer (never cut). It is looked
 // for beside the mesh file first, then through the media search
 // (FWFindMediaFileCch); a texture that is nowhere, or does not load, leaves
 // its subset untextured and never fails the load.
@@ -21,6 +21,8 @@
 
 // Characters of a mesh's name, terminator included.
 constexpr int FW_MESH_NAME_CCH = 512;
+// Characters of a material's texture name, terminator included.
+constexpr int FW_MESH_TEXTURE_NAME_CCH = 260;
 
 class CFWMesh {
 public:
@@ -96,7 +98,8 @@ public:
     DWORD m_dwBytesPerVertex;
     DWORD m_dwNumMaterials;  // = subsets; the arrays below have this many entries
     D3DMATERIAL9* m_pMaterials;
-    char (*m_strMaterials)[MAX_PATH];  // texture names as in the file, empty when none
+    // Texture names as in the file; empty when none or too long to keep.
+    char (*m_strMaterials)[FW_MESH_TEXTURE_NAME_CCH];
     IDirect3DBaseTexture9** m_pTextures;
     bool m_bUseMaterials;
 

@@ -1,4 +1,5 @@
-// Camera, timer and media search of the framework. The timer: the framework's clock,
+// Camera, timer and media search of the framework. The camera: an arc ball
+// and a model viewer camera driven by window messages. The timer: the framework's clock,
 // a stoppable timer on the platform's tick source. The media search: where the
 // program's data files are.
 #pragma once
@@ -103,7 +104,8 @@ constexpr DWORD FW_MAX_CONTROLLERS = 4;
 // controllers: every controller reads as not connected (a record that was
 // connected reads as removed once). E_FAIL for a port of 4 or more or a null
 // record.
-HRESULT FWGetGamepadState(DWORD dwPort, FW_GAMEPAD* pGamePad, bool bThumbstickDeadZone, bool bSnapThumbstickToCardinals);
+HRESULT FWGetGamepadState(DWORD dwPort, FW_GAMEPAD* pGamePad, bool bThumbstickDeadZone,
+                          bool bSnapThumbstickToCardinals);
 
 // --- arc ball --------------------------------------------------------------------------
 //
@@ -117,7 +119,6 @@ public:
     CD3DArcBall();
 
     void Reset();
-    void SetTranslationRadius(float fRadiusTranslation) { m_fRadiusTranslation = fRadiusTranslation; }
     // The window area's size and the ball's radius as a fraction of half of it.
     void SetWindow(int nWidth, int nHeight, float fRadius = 0.9f);
     // Top-left corner of the window area in client pixels.
@@ -133,8 +134,6 @@ public:
 
     // The rotation of the current quaternion.
     const D3DXMATRIX* GetRotationMatrix();
-    const D3DXMATRIX* GetTranslationMatrix() const { return &m_mTranslation; }
-    const D3DXMATRIX* GetTranslationDeltaMatrix() const { return &m_mTranslationDelta; }
     bool IsBeingDragged() const { return m_bDrag; }
     D3DXQUATERNION GetQuatNow() const { return m_qNow; }
     void SetQuatNow(D3DXQUATERNION q) { m_qNow = q; }
@@ -165,7 +164,7 @@ protected:
 // --- cameras ---------------------------------------------------------------------------
 
 // The camera keys: index into the key states of a camera.
-enum D3DUtil_CameraKeys {
+enum FWCameraKey {
     CAM_STRAFE_LEFT = 0,
     CAM_STRAFE_RIGHT,
     CAM_MOVE_FORWARD,
@@ -185,8 +184,8 @@ constexpr int MOUSE_RIGHT_BUTTON = 0x04;
 constexpr int MOUSE_WHEEL = 0x08;
 
 // Key state bits.
-constexpr BYTE KEY_WAS_DOWN_MASK = 0x80;
-constexpr BYTE KEY_IS_DOWN_MASK = 0x01;
+constexpr BYTE CAM_KEY_WAS_DOWN = 0x80;
+constexpr BYTE CAM_KEY_IS_DOWN = 0x01;
 
 // Input state shared by the cameras: keys, mouse buttons and wheel, game
 // pads, the eye and look-at points, the view and the projection.
@@ -209,26 +208,20 @@ public:
     // Button presses outside the rectangle (client pixels) are not tracked.
     virtual void SetDragRect(const RECT& rc) { m_rcDrag = rc; }
     // The camera key of a virtual key, CAM_UNKNOWN when it has none.
-    virtual D3DUtil_CameraKeys MapKey(UINT nKey);
+    virtual FWCameraKey MapKey(UINT nKey);
 
-    void SetInvertPitch(bool bInvertPitch) { m_bInvertPitch = bInvertPitch; }
     void SetDrag(bool bMovementDrag, float fTotalDragTimeToZero = 0.25f) {
         m_bMovementDrag = bMovementDrag;
         m_fTotalDragTimeToZero = fTotalDragTimeToZero;
     }
     void SetEnableYAxisMovement(bool bEnableYAxisMovement) { m_bEnableYAxisMovement = bEnableYAxisMovement; }
-    void SetEnablePositionMovement(bool bEnablePositionMovement) { m_bEnablePositionMovement = bEnablePositionMovement; }
+    void SetEnablePositionMovement(bool bEnablePositionMovement) {
+        m_bEnablePositionMovement = bEnablePositionMovement;
+    }
     void SetClipToBoundary(bool bClipToBoundary, const D3DXVECTOR3* pvMinBoundary, const D3DXVECTOR3* pvMaxBoundary) {
         m_bClipToBoundary = bClipToBoundary;
         if (pvMinBoundary) m_vMinBoundary = *pvMinBoundary;
         if (pvMaxBoundary) m_vMaxBoundary = *pvMaxBoundary;
-    }
-    void SetScalers(float fRotationScaler = 0.01f, float fMoveScaler = 5.0f) {
-        m_fRotationScaler = fRotationScaler;
-        m_fMoveScaler = fMoveScaler;
-    }
-    void SetNumberOfFramesToSmoothMouseData(int nFrames) {
-        if (nFrames > 0) m_fFramesToSmoothMouseData = static_cast<float>(nFrames);
     }
 
     const D3DXMATRIX* GetViewMatrix() const { return &m_mView; }
@@ -238,7 +231,7 @@ public:
     float GetNearClip() const { return m_fNearPlane; }
     float GetFarClip() const { return m_fFarPlane; }
     int GetNumberOfKeysDown() const { return m_cKeysDown; }
-    bool IsKeyDown(D3DUtil_CameraKeys key) const { return key < CAM_MAX_KEYS && (m_aKeys[key] & KEY_IS_DOWN_MASK) != 0; }
+    bool IsKeyDown(FWCameraKey key) const { return key < CAM_MAX_KEYS && (m_aKeys[key] & CAM_KEY_IS_DOWN) != 0; }
     bool IsMouseLButtonDown() const { return m_bMouseLButtonDown; }
     bool IsMouseMButtonDown() const { return m_bMouseMButtonDown; }
     bool IsMouseRButtonDown() const { return m_bMouseRButtonDown; }
@@ -331,28 +324,16 @@ public:
         m_ViewArcBall.SetWindow(nWidth, nHeight, fArcballRadius);
     }
     // The distance becomes fDefaultRadius and the limits the others.
-    void SetRadius(float fDefaultRadius = 5.0f, float fMinRadius = 1.0f, float fMaxRadius = std::numeric_limits<float>::max()) {
+    void SetRadius(float fDefaultRadius = 5.0f, float fMinRadius = 1.0f,
+                   float fMaxRadius = std::numeric_limits<float>::max()) {
         m_fDefaultRadius = m_fRadius = fDefaultRadius;
         m_fMinRadius = fMinRadius;
         m_fMaxRadius = fMaxRadius;
         m_bDragSinceLastUpdate = true;
     }
     void SetModelCenter(D3DXVECTOR3 vModelCenter) { m_vModelCenter = vModelCenter; }
-    void SetLimitPitch(bool bLimitPitch) { m_bLimitPitch = bLimitPitch; }
-    void SetViewQuat(D3DXQUATERNION q) {
-        m_ViewArcBall.SetQuatNow(q);
-        m_bDragSinceLastUpdate = true;
-    }
-    void SetWorldQuat(D3DXQUATERNION q) {
-        m_WorldArcBall.SetQuatNow(q);
-        m_bDragSinceLastUpdate = true;
-    }
 
     const D3DXMATRIX* GetWorldMatrix() const { return &m_mWorld; }
-    void SetWorldMatrix(const D3DXMATRIX& mWorld) {
-        m_mWorld = mWorld;
-        m_bDragSinceLastUpdate = true;
-    }
     float GetRadius() const { return m_fRadius; }
 
 protected:

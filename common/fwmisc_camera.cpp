@@ -28,21 +28,29 @@ D3DXMATRIX Inverse(const D3DXMATRIX& m) {
 int PressedButton(UINT uMsg) {
     switch (uMsg) {
         case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: return MOUSE_LEFT_BUTTON;
+        case WM_LBUTTONDBLCLK:
+            return MOUSE_LEFT_BUTTON;
         case WM_MBUTTONDOWN:
-        case WM_MBUTTONDBLCLK: return MOUSE_MIDDLE_BUTTON;
+        case WM_MBUTTONDBLCLK:
+            return MOUSE_MIDDLE_BUTTON;
         case WM_RBUTTONDOWN:
-        case WM_RBUTTONDBLCLK: return MOUSE_RIGHT_BUTTON;
-        default: return 0;
+        case WM_RBUTTONDBLCLK:
+            return MOUSE_RIGHT_BUTTON;
+        default:
+            return 0;
     }
 }
 
 int ReleasedButton(UINT uMsg) {
     switch (uMsg) {
-        case WM_LBUTTONUP: return MOUSE_LEFT_BUTTON;
-        case WM_MBUTTONUP: return MOUSE_MIDDLE_BUTTON;
-        case WM_RBUTTONUP: return MOUSE_RIGHT_BUTTON;
-        default: return 0;
+        case WM_LBUTTONUP:
+            return MOUSE_LEFT_BUTTON;
+        case WM_MBUTTONUP:
+            return MOUSE_MIDDLE_BUTTON;
+        case WM_RBUTTONUP:
+            return MOUSE_RIGHT_BUTTON;
+        default:
+            return 0;
     }
 }
 
@@ -135,9 +143,7 @@ void CD3DArcBall::OnMove(int nX, int nY) {
 
 void CD3DArcBall::OnEnd() { m_bDrag = false; }
 
-const D3DXMATRIX* CD3DArcBall::GetRotationMatrix() {
-    return D3DXMatrixRotationQuaternion(&m_mRotation, &m_qNow);
-}
+const D3DXMATRIX* CD3DArcBall::GetRotationMatrix() { return D3DXMatrixRotationQuaternion(&m_mRotation, &m_qNow); }
 
 // --- base camera -----------------------------------------------------------------------
 
@@ -205,29 +211,38 @@ void CBaseCamera::SetProjParams(float fFOV, float fAspect, float fNearPlane, flo
 
 void CBaseCamera::Reset() { SetViewParams(&m_vDefaultEye, &m_vDefaultLookAt); }
 
-D3DUtil_CameraKeys CBaseCamera::MapKey(UINT nKey) {
+FWCameraKey CBaseCamera::MapKey(UINT nKey) {
     switch (nKey) {
-        case VK_CONTROL: return CAM_CONTROLDOWN;
+        case VK_CONTROL:
+            return CAM_CONTROLDOWN;
         case VK_PRIOR:
         case 'E':
-        case VK_NUMPAD9: return CAM_MOVE_UP;
+        case VK_NUMPAD9:
+            return CAM_MOVE_UP;
         case VK_NEXT:
         case 'Q':
-        case VK_NUMPAD3: return CAM_MOVE_DOWN;
-        case VK_HOME: return CAM_RESET;
+        case VK_NUMPAD3:
+            return CAM_MOVE_DOWN;
+        case VK_HOME:
+            return CAM_RESET;
         case VK_LEFT:
         case 'A':
-        case VK_NUMPAD4: return CAM_STRAFE_LEFT;
+        case VK_NUMPAD4:
+            return CAM_STRAFE_LEFT;
         case VK_UP:
         case 'W':
-        case VK_NUMPAD8: return CAM_MOVE_FORWARD;
+        case VK_NUMPAD8:
+            return CAM_MOVE_FORWARD;
         case VK_RIGHT:
         case 'D':
-        case VK_NUMPAD6: return CAM_STRAFE_RIGHT;
+        case VK_NUMPAD6:
+            return CAM_STRAFE_RIGHT;
         case VK_DOWN:
         case 'S':
-        case VK_NUMPAD2: return CAM_MOVE_BACKWARD;
-        default: return CAM_UNKNOWN;
+        case VK_NUMPAD2:
+            return CAM_MOVE_BACKWARD;
+        default:
+            return CAM_UNKNOWN;
     }
 }
 
@@ -241,17 +256,17 @@ void CBaseCamera::DropButtons() {
 LRESULT CBaseCamera::HandleMessages(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     switch (uMsg) {
         case WM_KEYDOWN: {
-            const D3DUtil_CameraKeys key = MapKey(static_cast<UINT>(wParam));
-            if (key != CAM_UNKNOWN && (m_aKeys[key] & KEY_IS_DOWN_MASK) == 0) {
-                m_aKeys[key] = KEY_WAS_DOWN_MASK | KEY_IS_DOWN_MASK;
+            const FWCameraKey key = MapKey(static_cast<UINT>(wParam));
+            if (key != CAM_UNKNOWN && (m_aKeys[key] & CAM_KEY_IS_DOWN) == 0) {
+                m_aKeys[key] = CAM_KEY_WAS_DOWN | CAM_KEY_IS_DOWN;
                 ++m_cKeysDown;
             }
             break;
         }
         case WM_KEYUP: {
-            const D3DUtil_CameraKeys key = MapKey(static_cast<UINT>(wParam));
+            const FWCameraKey key = MapKey(static_cast<UINT>(wParam));
             if (key != CAM_UNKNOWN) {
-                m_aKeys[key] &= static_cast<BYTE>(~KEY_IS_DOWN_MASK);
+                m_aKeys[key] &= static_cast<BYTE>(~CAM_KEY_IS_DOWN);
                 --m_cKeysDown;
             }
             break;
@@ -293,7 +308,8 @@ LRESULT CBaseCamera::HandleMessages(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM 
             // screen coordinates and is not used.
             m_nMouseWheelDelta = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
             break;
-        default: break;
+        default:
+            break;
     }
     return 0;
 }
@@ -344,8 +360,8 @@ void CBaseCamera::GetInput(bool bGetKeyboardInput, bool bGetMouseInput, bool bGe
         for (DWORD i = 0; i < FW_MAX_CONTROLLERS; ++i) {
             FWGetGamepadState(i, &m_GamePad[i], true, true);
             const FW_GAMEPAD& pad = m_GamePad[i];
-            if (pad.wButtons != 0 || pad.sThumbLX != 0 || pad.sThumbLY != 0 || pad.sThumbRX != 0 ||
-                pad.sThumbRY != 0 || pad.bLeftTrigger != 0 || pad.bRightTrigger != 0)
+            if (pad.wButtons != 0 || pad.sThumbLX != 0 || pad.sThumbLY != 0 || pad.sThumbRX != 0 || pad.sThumbRY != 0 ||
+                pad.bLeftTrigger != 0 || pad.bRightTrigger != 0)
                 m_GamePadLastActive[i] = FWGetTime();
         }
         int iMostRecent = -1;

@@ -99,8 +99,7 @@ protected:
     }
 
     static std::wstring Wide(const fs::path& p) { return Utf8ToWide(p.string()); }
-    std::wstring PutMesh(const std::string& relative, const std::vector<MaterialSpec>& materials,
-                         bool normals = true) {
+    std::wstring PutMesh(const std::string& relative, const std::vector<MaterialSpec>& materials, bool normals = true) {
         fs::create_directories((root_ / relative).parent_path());
         std::ofstream(root_ / relative, std::ios::binary) << MeshText(materials, normals);
         return Wide(root_ / relative);
@@ -149,9 +148,8 @@ TEST_F(MeshTest, AFreshMeshIsEmptyAndDestroyingItChangesNothing) {
 
 TEST_F(MeshTest, LoadsMaterialsInFileOrderWithTheTextureBesideTheMeshAndNoneForAMissingOne) {
     PutTexture("meshes/wood.dds");
-    const std::wstring path = PutMesh("meshes/thing.x", {{1, 0, 0, 1, "wood.dds"},
-                                                          {0, 1, 0, 1, "trevolia-nowhere-7731.dds"},
-                                                          kHalfBlue});
+    const std::wstring path =
+        PutMesh("meshes/thing.x", {{1, 0, 0, 1, "wood.dds"}, {0, 1, 0, 1, "trevolia-nowhere-7731.dds"}, kHalfBlue});
     ASSERT_EQ(mesh.Create(device, path.c_str()), S_OK);
     ASSERT_NE(mesh.GetMesh(), nullptr);
     ASSERT_EQ(mesh.m_dwNumMaterials, 3u);
@@ -192,11 +190,19 @@ TEST_F(MeshTest, TheMeshItselfIsFoundThroughTheMediaSearchByTheProgramsKindOfNam
     EXPECT_NE(mesh.m_pTextures[0], nullptr) << "the texture is looked for in the found mesh's folder";
 }
 
+// A relative name of exactly n characters (n > 200), in a subfolder so that
+// no part is longer than a file name may be.
+std::string LongName(int n) { return std::string(100, 'd') + "/" + std::string(size_t(n) - 101, 'f'); }
+
 // A texture name is the file's text: it may only name a file below the
 // folders it is looked for in. Each of these names an image that exists.
 TEST_F(MeshTest, TextureNamesThatLeaveTheirFolderOrDoNotFitLeaveTheSubsetUntextured) {
     PutTexture("secret.dds");
     PutTexture("meshes/sub/inner.dds");
+    // The longest name kept names this file; one more character and the name
+    // is refused rather than cut to it.
+    const std::string longest = LongName(FW_MESH_TEXTURE_NAME_CCH - 1);
+    PutTexture("meshes/" + longest);
     const std::string absolute = (root_ / "secret.dds").string();
     struct Case {
         const char* what;
@@ -211,7 +217,8 @@ TEST_F(MeshTest, TextureNamesThatLeaveTheirFolderOrDoNotFitLeaveTheSubsetUntextu
         {"down and up again", "sub/../../secret.dds", false},
         {"an absolute path", absolute, false},
         {"a drive", "C:secret.dds", false},
-        {"too long for a path", std::string(MAX_PATH + 10, 'a'), false},
+        {"the longest name kept", longest, true},
+        {"too long to keep (not cut)", longest + "x", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -300,8 +307,8 @@ TEST_F(MeshTest, AConversionKeepsTheCachesInStepWithTheMesh) {
     ASSERT_EQ(mesh.m_pDecl->GetDeclaration(decl, &count), S_OK);
     EXPECT_EQ(count, 4u);
     // A layout that cannot be made leaves the mesh as it was.
-    const D3DVERTEXELEMENT9 noPosition[] = {
-        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0}, D3DDECL_END()};
+    const D3DVERTEXELEMENT9 noPosition[] = {{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+                                            D3DDECL_END()};
     ID3DXMesh* before = mesh.GetMesh();
     EXPECT_EQ(mesh.SetVertexDecl(device, noPosition), E_FAIL);
     EXPECT_EQ(mesh.GetMesh(), before);
@@ -383,8 +390,8 @@ TEST_F(MeshTest, RenderThroughAnEffectSetsEachSubsetsMaterialInEveryPass) {
               S_OK);
     // Opaque subsets 0 and 2 in both passes; the last one set is subset 2.
     int before = Draws();
-    EXPECT_EQ(mesh.Render(effect, "g_MeshTexture", "g_vDiffuse", "g_vAmbient", "g_vSpecular", "g_vEmissive",
-                          "g_fPower", true, false),
+    EXPECT_EQ(mesh.Render(effect, "g_MeshTexture", "g_vDiffuse", "g_vAmbient", "g_vSpecular", "g_vEmissive", "g_fPower",
+                          true, false),
               S_OK);
     EXPECT_EQ(Draws() - before, 4);
     D3DXVECTOR4 diffuse(0, 0, 0, 0);
@@ -426,8 +433,7 @@ TEST_F(MeshTest, ReloadingAndMakingFromMemoryOrAMeshLeakNothing) {
     ASSERT_EQ(D3DXLoadMeshFromXInMemory(text.data(), DWORD(text.size()), D3DXMESH_SYSTEMMEM | D3DXMESH_32BIT, device,
                                         nullptr, &materials, nullptr, &count, &input),
               S_OK);
-    ASSERT_EQ(mesh.Create(device, input, static_cast<const D3DXMATERIAL*>(materials->GetBufferPointer()), count),
-              S_OK);
+    ASSERT_EQ(mesh.Create(device, input, static_cast<const D3DXMATERIAL*>(materials->GetBufferPointer()), count), S_OK);
     EXPECT_NE(mesh.GetMesh(), input);
     EXPECT_EQ(mesh.GetMesh()->GetOptions() & (D3DXMESH_32BIT | D3DXMESH_SYSTEMMEM), 0u);
     EXPECT_EQ(mesh.GetMesh()->GetOptions() & D3DXMESH_MANAGED, D3DXMESH_MANAGED);
