@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/formats/image.h"
+#include "support/private_display.h"
 
 extern char** environ;
 
@@ -218,6 +219,9 @@ void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 
 TEST_F(ProgramTest, UserMixesDragsShowsCreditsAndQuitsWithEscape) {
     if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "needs xdotool";
+    // Clicks and keys go to whatever window is on top: a display of our own.
+    test_support::PrivateDisplay display;
+    ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
     // The untouched start as the reference.
     ASSERT_EQ(Run({"-quitafterframe:20", "-screenshot:" + (dir_ / "start.png").string()}), 0);
 
