@@ -59,6 +59,7 @@ constexpr RECT kPictureSource = {0, 0, 65, 65};
 
 constexpr UINT VK_F2_KEY = 0x71;
 constexpr UINT VK_SPACE_KEY = 0x20;
+constexpr UINT VK_F12_KEY = 0x7B;
 
 void SetSpeedSlider(int32_t nValue) { g_HUD.GetSlider(IDC_SPEED)->SetValue(nValue); }
 
@@ -257,6 +258,7 @@ void OnGUIEvent(UINT /*nEvent*/, int nControlID, CFWControl* /*pControl*/, void*
 
 void KeyboardProc(UINT nChar, bool bKeyDown, bool bAltDown, void* /*pUserContext*/) {
     if (bKeyDown && nChar == VK_SPACE_KEY) g_bShowCredits = !g_bShowCredits;
+    if (bKeyDown && nChar == VK_F12_KEY) RequestScreenshot();
     if (bKeyDown && !bAltDown)
         HandlePlayerKey(nChar, (GetKeyState(VK_SHIFT) & 0x8000) != 0, (GetKeyState(VK_CONTROL) & 0x8000) != 0);
 }

@@ -153,6 +153,11 @@ void PrintUsage(std::FILE* out);
 // called when the window is asked to close, while it and its device live.
 void WriteExitScreenshot();
 
+// F12: the next frame drawn goes to "trevolia-YYYYMMDD-HHMMSS.png" in the
+// current folder, and the debug output says where.
+void RequestScreenshot();
+void SaveDatedScreenshot(IDirect3DDevice9* pd3dDevice);
+
 // Writes the back buffer of pd3dDevice to a PNG file (through a temporary
 // file and a rename, so a failed write leaves no half file). E_FAIL when the
 // buffer cannot be read or the file cannot be written.

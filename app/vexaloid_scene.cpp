@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -56,6 +57,9 @@ constexpr D3DCOLOR kTimeNegativeColour = 0xFFFF6464;  // (1, 100/255, 100/255, 1
 constexpr D3DCOLOR kMovesColour = 0xFF64FF64;         // (100/255, 1, 100/255, 1)
 constexpr D3DCOLOR kCreditColour = 0xFF6464FF;
 constexpr D3DCOLOR kSolvedColour = 0xFFFFFF64;
+
+// F12 asks for a screenshot of the next frame drawn.
+bool s_bScreenshotRequested = false;
 
 // Whether a frame has been drawn on the current device (for the screenshot
 // taken when the device goes away).
@@ -222,6 +226,23 @@ void OnLostDevice(void* /*pUserContext*/) {
     for (Cubelet& cubelet : m_Cube) cubelet.m_Mesh.InvalidateDeviceObjects();
 }
 
+void RequestScreenshot() { s_bScreenshotRequested = true; }
+
+void SaveDatedScreenshot(IDirect3DDevice9* pd3dDevice) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    wchar_t strName[64];
+    std::wcsftime(strName, 64, L"trevolia-%Y%m%d-%H%M%S.png", &local);
+    if (SUCCEEDED(SaveBackBufferPng(pd3dDevice, strName))) {
+        wchar_t strFolder[MAX_PATH] = L".";
+        GetCurrentDirectoryW(MAX_PATH, strFolder);
+        FWOutputDebugString(L"Screenshot saved to %s/%s\n", strFolder, strName);
+    } else {
+        FWOutputDebugString(L"Could not save the screenshot %s\n", strName);
+    }
+}
+
 void WriteExitScreenshot() {
     if (g_Options.strScreenshot[0] == L'\0' || !s_bFrameRendered) return;
     IDirect3DDevice9* pd3dDevice = FWGetD3DDevice();
@@ -329,6 +350,10 @@ void OnFrameRender(IDirect3DDevice9* pd3dDevice, double fTime, float fElapsedTim
 
     FW_CHECK(pd3dDevice->EndScene());
     s_bFrameRendered = true;
+    if (s_bScreenshotRequested) {
+        s_bScreenshotRequested = false;
+        SaveDatedScreenshot(pd3dDevice);
+    }
 }
 // clang-format on
 

@@ -142,7 +142,7 @@ void fw_detail::FWParseCommandLine() {
             ++n;
         }
         strFlag[n] = 0;
-        FWOutputDebugString(L"Unrecognized flag: %s", strFlag);
+        FWOutputDebugString(L"Unrecognized flag: %s\n", strFlag);
     }
 }
 

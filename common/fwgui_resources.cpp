@@ -365,7 +365,12 @@ HRESULT CFWDialogResourceManager::CreateTexture(UINT iTexture) {
         hr = D3DXCreateTextureFromFileEx(m_pd3dDevice, strPath, D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
                                          D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr,
                                          &pNode->pTexture);
-        if (FAILED(hr)) return DXTrace(__FILE__, __LINE__, hr, L"D3DXCreateTextureFromFileEx", false);
+        if (FAILED(hr)) {
+            DXTrace(__FILE__, __LINE__, hr, L"D3DXCreateTextureFromFileEx", false);
+            // A file that is there but no picture is as good as missing: the
+            // program reports the media error for it, not a device failure.
+            return hr == D3DXERR_INVALIDDATA ? FWERR_MEDIANOTFOUND : hr;
+        }
     } else if (pNode->hResourceModule == FWBuiltInImageModule() && pNode->nResourceID == 0xFFFF) {
         hr = D3DXCreateTextureFromFileInMemoryEx(m_pd3dDevice, FWDefaultControlImageDds(),
                                                  static_cast<UINT>(FWDefaultControlImageDdsSize()), D3DX_DEFAULT,

@@ -52,13 +52,11 @@ uint32_t CopyOut(const std::wstring& text, wchar_t* out, uint32_t size) {
 
 // --- debugging ---------------------------------------------------------------------
 
-// Debug output goes to standard error, one line per text: a text without
-// its own line end gets one, so that traces never run together.
+// Debug output goes to standard error as it is: a trace line is written in
+// pieces, and the last piece ends the line.
 void OutputDebugStringA(const char* text) {
     if (text == nullptr) return;
     std::fputs(text, stderr);
-    const size_t n = std::strlen(text);
-    if (n == 0 || text[n - 1] != '\n') std::fputc('\n', stderr);
     std::fflush(stderr);
 }
 

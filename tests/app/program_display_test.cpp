@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -144,25 +145,40 @@ TEST_F(ProgramTest, FirstFramesShowTheLitCubeThePanelAndTheHud) {
     EXPECT_EQ(Pixel(shot, 330, 20), kBackground);
 }
 
-TEST_F(ProgramTest, MissingOrBrokenDataEndsWithTheMediaExitCode) {
-    // A cubelet mesh missing.
-    fs::remove(dir_ / "Data" / "c213.x");
-    EXPECT_EQ(Run({"-quitafterframe:5"}), 4);
+std::string ReadText(const fs::path& file);
 
-    // A cubelet mesh that is not a mesh.
-    fs::copy_file(dir_ / "Data" / "c111.x", dir_ / "Data" / "c213.x");
-    std::ofstream(dir_ / "Data" / "c111.x") << "xof 0303txt 0032\nMesh { 3;\n";
-    EXPECT_EQ(Run({"-quitafterframe:5"}), 4);
-
-    // A picture of the panel missing.
-    fs::copy_file(dir_ / "Data" / "c213.x", dir_ / "Data" / "c111.x", fs::copy_options::overwrite_existing);
-    fs::remove(dir_ / "Data" / "Bild7.bmp");
-    EXPECT_EQ(Run({"-quitafterframe:5"}), 4);
-}
-
-TEST_F(ProgramTest, EffectThatDoesNotCompileFailsTheDeviceObjects) {
-    std::ofstream(dir_ / "Data" / "shadowmap.fx") << "technique RenderScene { pass P0 { this is not GLSL } }\n";
-    EXPECT_EQ(Run({"-quitafterframe:5"}), 8);
+// Every kind of damage to every kind of data file ends the program with the
+// media error (4), or the device-objects error (8) for an effect that does
+// not compile, and names the file on standard error. Nothing is written.
+TEST_F(ProgramTest, MissingOrBrokenDataEndsWithItsExitCodeAndNamesTheFile) {
+    enum Damage { Missing, Empty, Garbage, Truncated };
+    struct Case {
+        const char* file;
+        Damage damage;
+        int exitCode;
+    } cases[] = {
+        {"c213.x", Missing, 4},        {"c111.x", Empty, 4},          {"c111.x", Garbage, 4},
+        {"c333.x", Truncated, 4},      {"Vexaloid.fx", Missing, 4},   {"shadowmap.fx", Missing, 4},
+        {"shadowmap.fx", Empty, 8},    {"shadowmap.fx", Garbage, 8},  {"Vexaloid.fx", Truncated, 8},
+        {"Bild7.bmp", Missing, 4},     {"Bild1.bmp", Empty, 4},       {"Bild3.bmp", Garbage, 4},
+        {"Bild10.bmp", Truncated, 4},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = dir_ / "Data" / c.file;
+        const fs::path saved = dir_ / "saved";
+        fs::copy_file(file, saved, fs::copy_options::overwrite_existing);
+        switch (c.damage) {
+            case Missing: fs::remove(file); break;
+            case Empty: std::ofstream(file, std::ios::trunc).flush(); break;
+            case Garbage: std::ofstream(file, std::ios::trunc) << "this is not what the program needs\n"; break;
+            case Truncated: fs::resize_file(file, fs::file_size(file) / 2); break;
+        }
+        EXPECT_EQ(Run({"-quitafterframe:5", "-screenshot:" + (dir_ / "none.png").string()}), c.exitCode)
+            << c.file << " damage " << c.damage;
+        EXPECT_NE(ReadText(dir_ / "stderr.txt").find(c.file), std::string::npos) << c.file << " damage " << c.damage;
+        EXPECT_FALSE(fs::exists(dir_ / "none.png")) << c.file;
+        fs::copy_file(saved, file, fs::copy_options::overwrite_existing);
+    }
 }
 
 std::string ReadText(const fs::path& file) {
@@ -217,40 +233,88 @@ std::string WaitForWindow() {
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-TEST_F(ProgramTest, UserMixesDragsShowsCreditsAndQuitsWithEscape) {
+// The pictures F12 writes into the program's folder, oldest first.
+std::vector<fs::path> DatedShots(const fs::path& dir) {
+    std::vector<fs::path> shots;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("trevolia-", 0) == 0 && entry.path().extension() == ".png") shots.push_back(entry.path());
+    }
+    std::sort(shots.begin(), shots.end());
+    return shots;
+}
+
+bool Near(uint32_t p, int r, int g, int b, int tol) {
+    return std::abs(static_cast<int>(p >> 16 & 0xFF) - r) <= tol && std::abs(static_cast<int>(p >> 8 & 0xFF) - g) <= tol &&
+           std::abs(static_cast<int>(p & 0xFF) - b) <= tol;
+}
+
+TEST_F(ProgramTest, UserPlaysAsAPersonWould) {
     if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "needs xdotool";
     // Clicks and keys go to whatever window is on top: a display of our own.
     test_support::PrivateDisplay display;
     ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
-    // The untouched start as the reference.
-    ASSERT_EQ(Run({"-quitafterframe:20", "-screenshot:" + (dir_ / "start.png").string()}), 0);
 
-    const pid_t pid = Start({"-screenshot:" + (dir_ / "used.png").string()});
+    const pid_t pid = Start({"-screenshot:" + (dir_ / "last.png").string()});
     const std::string window = WaitForWindow();
     ASSERT_FALSE(window.empty());
-    Pause(500);
-    // Mix (client (335..460, 34..56)), then a drag with the left button in
-    // the empty lower left, then space for the credits, then Escape.
-    Xdotool("mousemove --window " + window + " 400 45 click 1");
-    Pause(300);
-    Xdotool("mousemove --window " + window + " 100 300 mousedown 1");
-    for (int i = 1; i <= 10; ++i) Xdotool("mousemove --window " + window + " " + std::to_string(100 + 8 * i) + " 300");
-    Xdotool("mouseup 1");
-    Pause(300);
-    Xdotool("key --window " + window + " space");
-    Pause(500);
-    Xdotool("key --window " + window + " Escape");
-    ASSERT_EQ(Wait(pid), 0);
+    Pause(700);
+    const std::string w = " --window " + window + " ";
+    // F12, then the picture it wrote (F12 names pictures by the second).
+    auto shoot = [&](const std::string& name) {
+        Pause(1100);
+        const size_t before = DatedShots(dir_).size();
+        Xdotool("key" + w + "F12");
+        for (int i = 0; i < 50 && DatedShots(dir_).size() == before; ++i) Pause(100);
+        std::vector<fs::path> shots = DatedShots(dir_);
+        EXPECT_GT(shots.size(), before) << name;
+        if (shots.size() == before) return DecodedImage{};
+        fs::rename(shots.back(), dir_ / (name + ".png"));
+        return Load(dir_ / (name + ".png"));
+    };
 
-    const DecodedImage start = Load(dir_ / "start.png");
-    const DecodedImage used = Load(dir_ / "used.png");
-    // The cube looks different (mixed and turned) ...
-    EXPECT_GT(Differences(start, used, 150, 100, 470, 420), 5000);
-    // ... the credit lines appeared where there were none (grid (400, 5) to
-    // the right edge of the text area) ...
-    EXPECT_GT(Differences(start, used, 250, 0, 330, 40), 50);
-    // ... and the moves line still reads 0 (Mix is no move): same pixels.
-    EXPECT_EQ(Differences(start, used, 10, 50, 120, 95), 0);
+    const DecodedImage start = shoot("start");
+    ASSERT_EQ(start.info.Width, 640u);
+    // The front (green) in the home view; r1 carries the left side's top row
+    // (orange) to the front: its top row turns orange, its middle row stays.
+    EXPECT_TRUE(Near(Pixel(start, 240, 205), 0, 160, 75, 70));
+    Xdotool("mousemove" + w + "605 160 click 1");  // r1 at (470 + 120, 150)
+    const DecodedImage turned = shoot("r1");
+    EXPECT_TRUE(Near(Pixel(turned, 240, 205), 255, 120, 0, 90)) << std::hex << Pixel(turned, 240, 205);
+    EXPECT_TRUE(Near(Pixel(turned, 240, 258), 0, 160, 75, 70)) << std::hex << Pixel(turned, 240, 258);
+
+    // Reset: the solved cube of the start again.
+    Xdotool("mousemove" + w + "400 21 click 1");  // Reset at (335, 10)
+    const DecodedImage reset = shoot("reset");
+    EXPECT_LT(Differences(start, reset, 150, 100, 470, 420), 50);
+
+    // Mix: scrambled; a drag with the left button in the empty lower left
+    // turns the cube; space shows the credit lines.
+    Xdotool("mousemove" + w + "400 45 click 1");  // Mix at (335, 34)
+    const DecodedImage mixed = shoot("mix");
+    EXPECT_GT(Differences(start, mixed, 200, 150, 380, 350), 5000);
+    Xdotool("mousemove" + w + "100 300 mousedown 1");
+    for (int i = 1; i <= 10; ++i) Xdotool("mousemove" + w + std::to_string(100 + 8 * i) + " 300");
+    Xdotool("mouseup 1");
+    Xdotool("key" + w + "space");
+    const DecodedImage dragged = shoot("drag");
+    EXPECT_GT(Differences(mixed, dragged, 150, 100, 470, 420), 5000);
+    EXPECT_GT(Differences(mixed, dragged, 250, 0, 330, 40), 50);  // the first credit line
+    EXPECT_EQ(Differences(mixed, dragged, 10, 64, 120, 100), 0);   // "moves: 0" unchanged
+
+    // A bigger window: the back buffer, the cube and the panel follow.
+    Xdotool("windowsize " + window + " 800 600");
+    const DecodedImage resized = shoot("resized");
+    ASSERT_EQ(resized.info.Width, 800u);
+    EXPECT_EQ(resized.info.Height, 600u);
+    EXPECT_NE(Pixel(resized, 400, 300), kBackground);  // the cube in the middle
+    EXPECT_NE(Pixel(resized, 730, 20), kBackground);   // "Toggle full screen" at (665, 10)
+    EXPECT_EQ(Pixel(resized, 640, 20), kBackground);   // between Reset (495..620) and it
+    EXPECT_NE(Pixel(resized, 500, 20), kBackground);   // Reset follows the panel
+
+    Xdotool("key" + w + "Escape");
+    ASSERT_EQ(Wait(pid), 0);
+    EXPECT_TRUE(fs::exists(dir_ / "last.png"));
 }
 
 }  // namespace
