@@ -4,6 +4,10 @@
 // server (make bench runs under one when there is no display).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "app/turn_animation.h"
 #include "app/vexaloid.h"
 #include "common/fw_testsupport.h"
@@ -34,6 +38,53 @@ void BM_ProgramFrame(benchmark::State& state) {
     }
     FWShutdown(0);
 }
-BENCHMARK(BM_ProgramFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+// CPU time is the main thread's (frame move, render submission, GUI); the
+// rasterising threads of a software driver are not counted, the wall time
+// includes them.
+BENCHMARK(BM_ProgramFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+long ResidentKb() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr) return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f) != nullptr)
+        if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atol(line + 6);
+    std::fclose(f);
+    return kb;
+}
+
+// Resident memory of the running program after 1000 and after 10000 frames
+// (with turns running throughout): the counters rss_1000_mb and
+// rss_10000_mb. Compare with the bare program of bench/startup.sh.
+void BM_ProgramMemory(benchmark::State& state) {
+    FWTestResetState();
+    PlatformSetCommandLine(std::vector<std::wstring>{L"trevolia_bench", L"-noerrormsgboxes"});
+    VexaloidSetUp();
+    if (FAILED(FWInit()) || FAILED(FWCreateWindow(L"Trevolia")) ||
+        FAILED(FWCreateDevice(0, true, 640, 480, IsDeviceAcceptable, ModifyDeviceSettings))) {
+        state.SkipWithError("no window or device (is there an X server?)");
+        FWShutdown(1);
+        return;
+    }
+    IDirect3DDevice9* pd3dDevice = FWGetD3DDevice();
+    long rss1000 = 0, rss10000 = 0;
+    for (auto _ : state) {
+        double fTime = 0.0;
+        for (int n = 1; n <= 10000; ++n) {
+            if (!g_bTurning) OnGUIEvent(EVENT_BUTTON_CLICKED, 101 + 100 * (n % 6), nullptr, nullptr);
+            fTime += 0.05;
+            OnFrameMove(pd3dDevice, fTime, 0.05f, nullptr);
+            OnFrameRender(pd3dDevice, fTime, 0.05f, nullptr);
+            pd3dDevice->Present(nullptr, nullptr, nullptr, nullptr);
+            if (n == 1000) rss1000 = ResidentKb();
+        }
+        rss10000 = ResidentKb();
+    }
+    state.counters["rss_1000_mb"] = static_cast<double>(rss1000) / 1024.0;
+    state.counters["rss_10000_mb"] = static_cast<double>(rss10000) / 1024.0;
+    FWShutdown(0);
+}
+BENCHMARK(BM_ProgramMemory)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -87,12 +87,24 @@ TEST(VexaloidProgram, FrameLoopAllocatesNothingWhileTheCubeTurns) {
 TEST(VexaloidProgram, FontsFollowTheBackBufferAndTheLightFollowsTheCamera) {
     REQUIRE_DISPLAY();
     D3DXFONT_DESCW credits{}, lines{};
-    D3DXVECTOR4 light{};
+    D3DXVECTOR4 light{}, lastMaterial{};
+    D3DCOLORVALUE lastDiffuse{};
+    bool bInitialAreTheMeshes = false;
     const int rc = RunProgram(3, {L"-width:1024", L"-height:768"}, [&](int n) {
         if (n != 3) return;
         m_pFont->GetDescW(&credits);
         m_pFont2->GetDescW(&lines);
         light = dLicht;
+        // The last subset drawn: material 6 (the body) of cubelet 25.
+        g_pEffect2->GetVector("g_vMaterial", &lastMaterial);
+        const CFWMesh& mesh = m_Cube[25].m_Mesh;
+        lastDiffuse = mesh.m_pMaterials[mesh.m_dwNumMaterials - 1].Diffuse;
+        // The initial colours are the meshes' first six materials.
+        bInitialAreTheMeshes = true;
+        for (int k = 0; k < kCubeletCount; ++k)
+            for (int j = 0; j < kFaceSlotCount; ++j)
+                bInitialAreTheMeshes &= std::memcmp(&g_InitialMaterials[k][j], &m_Cube[k].m_Mesh.m_pMaterials[j],
+                                                    sizeof(FaceMaterial)) == 0;
     });
     ASSERT_EQ(rc, 0);
     EXPECT_EQ(credits.Height, 48);
@@ -104,6 +116,12 @@ TEST(VexaloidProgram, FontsFollowTheBackBufferAndTheLightFollowsTheCamera) {
     EXPECT_NEAR(light.y, 0.0f, 1e-6f);
     EXPECT_NEAR(light.z, -0.7f, 1e-6f);
     EXPECT_EQ(light.w, 0.0f);
+    // Materials reach the effect at nine tenths of their diffuse colour.
+    EXPECT_EQ(lastMaterial.x, 0.9f * lastDiffuse.r);
+    EXPECT_EQ(lastMaterial.y, 0.9f * lastDiffuse.g);
+    EXPECT_EQ(lastMaterial.z, 0.9f * lastDiffuse.b);
+    EXPECT_EQ(lastMaterial.w, lastDiffuse.a);
+    EXPECT_TRUE(bInitialAreTheMeshes);
 }
 
 TEST(VexaloidProgram, ResizeKeepsTheGameAndScalesTheHud) {

@@ -13,6 +13,8 @@
 #include "app/sequencer.h"
 #include "app/turn_animation.h"
 #include "app/vexaloid.h"
+#include "common/fw_testsupport.h"
+#include "platform/window/system.h"
 #include "model_fixture.h"
 
 namespace {
@@ -33,6 +35,9 @@ protected:
         SetViewOrientation(model_test::Identity());
     }
     void TearDown() override { g_CubeModelHooks.pfnSetSpeedSlider = nullptr; }
+    static void FinishAnyTurn() {
+        for (int i = 0; i < 10 && g_bTurning; ++i) OnFrameMove(nullptr, 0.0, 1.0f, nullptr);
+    }
 };
 
 TEST_F(VexaloidTest, TurnCommandsStartTheirPanelTurnAndCountAMoveEvenWhenBusy) {
@@ -142,6 +147,48 @@ TEST_F(VexaloidTest, PanelHasEveryControlAtItsPlace) {
         EXPECT_EQ(face->rcTexture.right, 65);
         EXPECT_EQ(face->rcTexture.bottom, 65);
     }
+}
+
+TEST_F(VexaloidTest, MessagesReachThePanelOnlyWhileTheSettingsDialogIsHidden) {
+    g_HUD.SetLocation(470, 0);
+    // A click on r1 at (470 + 120 + 5, 150 + 5).
+    auto click = [] {
+        const LPARAM at = MAKELPARAM(595, 155);
+        bool bDone = false;
+        MsgProc(nullptr, WM_LBUTTONDOWN, MK_LBUTTON, at, &bDone, nullptr);
+        MsgProc(nullptr, WM_LBUTTONUP, 0, at, &bDone, nullptr);
+    };
+    ASSERT_FALSE(g_SettingsDlg.IsActive());
+    click();
+    EXPECT_EQ(g_nMoves, 1);
+    FinishAnyTurn();
+
+    g_SettingsDlg.SetActive(true);
+    click();
+    g_SettingsDlg.SetActive(false);
+    EXPECT_EQ(g_nMoves, 1) << "the settings dialog takes every message while shown";
+    click();
+    EXPECT_EQ(g_nMoves, 2);
+}
+
+TEST(VexaloidDevice, AcceptsExactlyTheBackBufferFormatsWhoseTexturesBlend) {
+    FWTestResetState();
+    ScriptedSystem script = MakeTypicalScriptedSystem();
+    script.adapters[0].deviceTypes[0].blendableTextureFormats = {D3DFMT_A8R8G8B8};
+    PlatformUseScriptedSystem(&script);
+    PlatformSetCommandLine(std::vector<std::wstring>{L"trevolia"});
+    ASSERT_EQ(FWInit(false, false, false, false), S_OK);
+    D3DCAPS9 caps{};
+    caps.AdapterOrdinal = 0;
+    caps.DeviceType = script.adapters[0].deviceTypes[0].type;
+    for (bool windowed : {true, false}) {
+        EXPECT_TRUE(IsDeviceAcceptable(&caps, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, windowed, nullptr));
+        EXPECT_FALSE(IsDeviceAcceptable(&caps, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, windowed, nullptr));
+    }
+    caps.AdapterOrdinal = 5;  // no such adapter: the check fails
+    EXPECT_FALSE(IsDeviceAcceptable(&caps, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, true, nullptr));
+    FWTestResetState();
+    PlatformUseScriptedSystem(nullptr);
 }
 
 TEST(VexaloidTime, TimeTextFollowsTheClock) {
