@@ -73,6 +73,15 @@ protected:
         return script;
     }
 
+    // Changes the back buffer's size (the rest of the settings stay) as the
+    // settings dialog does.
+    static HRESULT ChangeSize(UINT width, UINT height) {
+        FWDeviceSettings ds = FWGetDeviceSettings();
+        ds.pp.BackBufferWidth = width;
+        ds.pp.BackBufferHeight = height;
+        return FWCreateDeviceFromSettings(&ds, true, false);
+    }
+
     using Calls = std::vector<std::string>;
 };
 
@@ -469,18 +478,14 @@ TEST_F(FWDeviceTest, FailedResetRecreatesAndAFailedRecreationShutsDown) {
     g_journal.calls.clear();
     PlatformScriptedBehaviour().resetResult = E_OUTOFMEMORY;  // not "device lost"
 
-    FWDeviceSettings ds = FWGetDeviceSettings();
-    ds.pp.BackBufferWidth = 800;
-    ds.pp.BackBufferHeight = 600;
-    ASSERT_EQ(FWCreateDeviceFromSettings(&ds, true, false), S_OK);
+    ASSERT_EQ(ChangeSize(800, 600), S_OK);
     EXPECT_EQ(PlatformScriptedLog().devicesCreated, created + 1) << "the failed reset recreated the device";
     EXPECT_EQ(g_journal.calls, (Calls{"lost", "destroyed", "created", "reset 800x600"}));
     EXPECT_EQ(FWGetBackBufferSurfaceDesc()->Width, 800u);
     EXPECT_FALSE(FWIsTimePaused());
 
     PlatformScriptedBehaviour().createResult = E_OUTOFMEMORY;
-    ds.pp.BackBufferWidth = 700;
-    EXPECT_EQ(FWCreateDeviceFromSettings(&ds, true, false), FWERR_CREATINGDEVICE);
+    EXPECT_EQ(ChangeSize(700, 600), FWERR_CREATINGDEVICE);
     EXPECT_EQ(CountBoxes(L"Failed creating the Direct3D device."), 1);
     EXPECT_EQ(FWGetExitCode(), 6);
     EXPECT_EQ(FWGetD3DDevice(), nullptr);
@@ -508,10 +513,7 @@ TEST_F(FWDeviceTest, WireframeFlagSurvivesAResetThatDrawsSolidAgain) {
     ASSERT_EQ(FWGetD3DDevice()->GetRenderState(D3DRS_FILLMODE, &fill), S_OK);
     EXPECT_EQ(fill, static_cast<DWORD>(D3DFILL_WIREFRAME));
 
-    FWDeviceSettings ds = FWGetDeviceSettings();
-    ds.pp.BackBufferWidth = 800;
-    ds.pp.BackBufferHeight = 600;
-    ASSERT_EQ(FWCreateDeviceFromSettings(&ds, true, false), S_OK);
+    ASSERT_EQ(ChangeSize(800, 600), S_OK);
     ASSERT_EQ(FWGetD3DDevice()->GetRenderState(D3DRS_FILLMODE, &fill), S_OK);
     EXPECT_EQ(fill, static_cast<DWORD>(D3DFILL_SOLID)) << "the reset device draws solid";
     EXPECT_TRUE(GetFWState().GetWireframeMode()) << "the flag stays set";
@@ -522,10 +524,7 @@ TEST_F(FWDeviceTest, FailedResetOfDeviceObjectsEndsWithItsExitCode) {
     // display stored 9.
     ASSERT_EQ(StartDevice(), S_OK);
     g_journal.resetResult = E_FAIL;
-    FWDeviceSettings ds = FWGetDeviceSettings();
-    ds.pp.BackBufferWidth = 800;
-    ds.pp.BackBufferHeight = 600;
-    EXPECT_EQ(FWCreateDeviceFromSettings(&ds, true, false), FWERR_RESETTINGDEVICEOBJECTS);
+    EXPECT_EQ(ChangeSize(800, 600), FWERR_RESETTINGDEVICEOBJECTS);
     EXPECT_EQ(CountBoxes(L"Failed resetting Direct3D device objects."), 1);
     EXPECT_EQ(FWGetExitCode(), 9);
     EXPECT_EQ(FWGetD3DDevice(), nullptr);
