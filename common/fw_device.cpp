@@ -70,6 +70,26 @@ void CallDeviceLost() {
     });
 }
 
+// The application makes what does not survive a reset; its result.
+HRESULT CallDeviceReset(IDirect3DDevice9* pd3dDevice) {
+    FWState& s = GetFWState();
+    HRESULT hr = S_OK;
+    if (LPFWCALLBACKDEVICERESET pCallbackDeviceReset = s.GetDeviceResetFunc()) {
+        InsideDeviceCallback([&] {
+            hr = pCallbackDeviceReset(pd3dDevice, s.GetBackBufferSurfaceDescPtr(), s.GetDeviceResetFuncUserContext());
+        });
+    }
+    return hr;
+}
+
+// After a failed reset callback (traced as strTrace) the lost callback
+// releases what it made; the framework's code for the failure.
+HRESULT DeviceResetFailed(HRESULT hr, const wchar_t* strTrace) {
+    FWTrace(__FILE__, __LINE__, hr, strTrace, false);
+    CallDeviceLost();
+    return hr == FWERR_MEDIANOTFOUND ? FWERR_MEDIANOTFOUND : FWERR_RESETTINGDEVICEOBJECTS;
+}
+
 // The application releases everything it made on the device.
 void CallDeviceDestroyed() {
     FWState& s = GetFWState();
@@ -664,20 +684,11 @@ HRESULT fw_detail::FWCreate3DEnvironment(IDirect3DDevice9* pd3dDeviceFromApp) {
     }
     s.SetDeviceObjectsCreated(true);
 
-    hr = S_OK;
-    if (LPFWCALLBACKDEVICERESET pCallbackDeviceReset = s.GetDeviceResetFunc()) {
-        InsideDeviceCallback([&] {
-            hr = pCallbackDeviceReset(pd3dDevice, s.GetBackBufferSurfaceDescPtr(), s.GetDeviceResetFuncUserContext());
-        });
-        if (s.GetD3DDevice() == nullptr) return E_FAIL;
-        if (FAILED(hr)) {
-            FWTrace(__FILE__, __LINE__, hr, L"DeviceReset callback", false);
-            // As after a failed reset: the lost callback releases what the
-            // reset callback made; the release of the device destroys the rest.
-            CallDeviceLost();
-            return hr == FWERR_MEDIANOTFOUND ? FWERR_MEDIANOTFOUND : FWERR_RESETTINGDEVICEOBJECTS;
-        }
-    }
+    // As after a failed reset, the lost callback releases what a failed reset
+    // callback made; the release of the device destroys the rest.
+    hr = CallDeviceReset(pd3dDevice);
+    if (s.GetD3DDevice() == nullptr) return E_FAIL;  // the callback shut down
+    if (FAILED(hr)) return DeviceResetFailed(hr, L"DeviceReset callback");
     s.SetDeviceObjectsReset(true);
     return S_OK;
 }
@@ -707,17 +718,8 @@ HRESULT fw_detail::FWReset3DEnvironment() {
 
     FWSetupCursor();
 
-    hr = S_OK;
-    if (LPFWCALLBACKDEVICERESET pCallbackDeviceReset = s.GetDeviceResetFunc()) {
-        InsideDeviceCallback([&] {
-            hr = pCallbackDeviceReset(pd3dDevice, s.GetBackBufferSurfaceDescPtr(), s.GetDeviceResetFuncUserContext());
-        });
-        if (FAILED(hr)) {
-            FWTrace(__FILE__, __LINE__, hr, L"DeviceResetCallback", false);
-            CallDeviceLost();
-            return hr == FWERR_MEDIANOTFOUND ? FWERR_MEDIANOTFOUND : FWERR_RESETTINGDEVICEOBJECTS;
-        }
-    }
+    hr = CallDeviceReset(pd3dDevice);
+    if (FAILED(hr)) return DeviceResetFailed(hr, L"DeviceResetCallback");
 
     s.SetDeviceObjectsReset(true);
     return S_OK;
