@@ -78,18 +78,19 @@ protected:
         ASSERT_TRUE(PlatformInitVideo()) << SDL_GetError();
     }
 
-    // Init on this machine's adapter object (through the recording one).
-    void Init() {
+    // Init on this machine's adapter object, through the recording one when
+    // asked (which keeps every device it makes alive).
+    void Init(bool recording = false) {
         g_recording = nullptr;
-        FWTestSetDirect3DCreateHook(CreateRecording);
+        if (recording) FWTestSetDirect3DCreateHook(CreateRecording);
         if (FWInit() == FWERR_NODIRECT3D) GTEST_SKIP() << "no OpenGL 3.3 on this display";
-        ASSERT_NE(g_recording, nullptr);
+        ASSERT_TRUE(!recording || g_recording != nullptr);
         ASSERT_EQ(FWCreateWindow(L"Real device"), S_OK);
     }
 };
 
 TEST_F(FWRealDeviceTest, EnumerationMakesAndReleasesATestDeviceOnTheFocusWindow) {
-    Init();
+    Init(true);
     if (IsSkipped()) return;
     g_recording->creations.clear();
     FWPrepareEnumeration(true);
