@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <new>
 
+#include "common/fw.h"
 #include "platform/base/ascii.h"
 
 namespace {
@@ -114,6 +115,7 @@ void CD3DEnumeration::ClearAdapterInfoList() {
 
 HRESULT CD3DEnumeration::Enumerate(IDirect3D9* pD3D, LPFWCALLBACKISDEVICEACCEPTABLE IsDeviceAcceptableFunc,
                                    void* pIsDeviceAcceptableFuncUserContext) {
+    if (pD3D == nullptr) pD3D = FWGetD3DObject();
     if (pD3D == nullptr) return FWERR_NODIRECT3D;
 
     m_pD3D = pD3D;
@@ -234,8 +236,8 @@ HRESULT CD3DEnumeration::EnumerateDevices(CD3DEnumAdapterInfo* pAdapterInfo,
             continue;
         }
 
-        // A test device tells whether this type exists at all on the adapter;
-        // only "not available" rules it out.
+        // A test device on the focus window tells whether this type exists at
+        // all on the adapter; only "not available" rules it out.
         D3DDISPLAYMODE primaryDesktop{};
         m_pD3D->GetAdapterDisplayMode(0, &primaryDesktop);
         D3DPRESENT_PARAMETERS pp{};
@@ -247,7 +249,7 @@ HRESULT CD3DEnumeration::EnumerateDevices(CD3DEnumAdapterInfo* pAdapterInfo,
         pp.Windowed = TRUE;
         pp.hDeviceWindow = nullptr;
         IDirect3DDevice9* pDevice = nullptr;
-        const HRESULT hrDevice = m_pD3D->CreateDevice(pAdapterInfo->AdapterOrdinal, deviceType, nullptr,
+        const HRESULT hrDevice = m_pD3D->CreateDevice(pAdapterInfo->AdapterOrdinal, deviceType, FWGetHWNDFocus(),
                                                       D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pDevice);
         SAFE_RELEASE(pDevice);
         if (hrDevice == D3DERR_NOTAVAILABLE) {
@@ -541,4 +543,13 @@ UINT FWStencilBits(D3DFORMAT fmt) {
         default:
             return 0;
     }
+}
+
+void FWGetDesktopResolution(UINT AdapterOrdinal, UINT* pWidth, UINT* pHeight) {
+    UINT width = 0;
+    UINT height = 0;
+    if (CD3DEnumAdapterInfo* pAdapterInfo = FWGetEnumeration()->GetAdapterInfo(AdapterOrdinal))
+        GetDisplayDesktopSize(pAdapterInfo->AdapterIdentifier.DeviceName, &width, &height);
+    if (pWidth != nullptr) *pWidth = width;
+    if (pHeight != nullptr) *pHeight = height;
 }

@@ -72,8 +72,9 @@ public:
     ~CD3DEnumeration();
 
     // Enumerates again (freeing the previous result) on the given adapter
-    // object; FWERR_NODIRECT3D when it is null. (The framework's own entry,
-    // FWPrepareEnumeration in fw.h, passes the framework's adapter object.)
+    // object, or on the framework's when it is null; FWERR_NODIRECT3D when
+    // there is none. (The framework's own entry, FWPrepareEnumeration in fw.h,
+    // passes the framework's adapter object.)
     HRESULT Enumerate(IDirect3D9* pD3D, LPFWCALLBACKISDEVICEACCEPTABLE IsDeviceAcceptableFunc = nullptr,
                       void* pIsDeviceAcceptableFuncUserContext = nullptr);
 
@@ -194,10 +195,10 @@ struct FWMatchContext {
 
 // The matcher. pOut and pIn may be the same record; a null pIn means all
 // zero; a null pMatchOptions means all ignore. E_INVALIDARG for a null pOut
-// or a context without enumeration, FWERR_NODIRECT3D for a context without
-// adapter object, FWERR_NOCOMPATIBLEDEVICES when no combination passes the
-// preserve rules (none is traced here). The desktop mode of each adapter is
-// read from context.pD3D at every call. A multisample quality q counts as
+// or a context without enumeration, FWERR_NOCOMPATIBLEDEVICES when no
+// combination passes the preserve rules (none is traced here). The desktop
+// mode of each adapter is read from context.pD3D at every call (all zero
+// without an adapter object). A multisample quality q counts as
 // supported when q < the type's quality-level count.
 HRESULT FWFindValidDeviceSettingsIn(const FWMatchContext& context, FWDeviceSettings* pOut,
                                     const FWDeviceSettings* pIn, const FWMatchOptions* pMatchOptions);
@@ -206,6 +207,11 @@ HRESULT FWFindValidDeviceSettingsIn(const FWMatchContext& context, FWDeviceSetti
 // is declared in fw.h: it traces a null pOut, makes sure the enumeration
 // exists without re-enumerating, and runs the matcher on the framework's
 // adapter object, enumeration and windows.
+
+// The desktop resolution of an enumerated adapter: the stored display
+// settings of the display its identifier's device name names. Zeros when the
+// adapter is not enumerated or its display is unknown.
+void FWGetDesktopResolution(UINT AdapterOrdinal, UINT* pWidth, UINT* pHeight);
 
 // Format bit tables of the ranking.
 UINT FWColorChannelBits(D3DFORMAT fmt);

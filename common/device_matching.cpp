@@ -17,10 +17,11 @@ bool HasHardwareTnL(const CD3DEnumDeviceSettingsCombo* pCombo) {
     return pCombo->pDeviceInfo != nullptr && (pCombo->pDeviceInfo->Caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) != 0;
 }
 
-// The adapter's current desktop mode; all zero when it cannot be read.
+// The adapter's current desktop mode; all zero when it cannot be read (or
+// there is no adapter object).
 D3DDISPLAYMODE DesktopMode(IDirect3D9* pD3D, UINT adapterOrdinal) {
     D3DDISPLAYMODE mode{};
-    if (FAILED(pD3D->GetAdapterDisplayMode(adapterOrdinal, &mode))) mode = D3DDISPLAYMODE{};
+    if (pD3D == nullptr || FAILED(pD3D->GetAdapterDisplayMode(adapterOrdinal, &mode))) mode = D3DDISPLAYMODE{};
     return mode;
 }
 
@@ -442,7 +443,6 @@ FWDeviceSettings BuildValidDeviceSettings(const FWMatchContext& context, const C
 HRESULT FWFindValidDeviceSettingsIn(const FWMatchContext& context, FWDeviceSettings* pOut,
                                     const FWDeviceSettings* pIn, const FWMatchOptions* pMatchOptions) {
     if (pOut == nullptr) return E_INVALIDARG;
-    if (context.pD3D == nullptr) return FWERR_NODIRECT3D;
     if (context.pEnumeration == nullptr) return E_INVALIDARG;
 
     // pOut may be pIn: work on copies.

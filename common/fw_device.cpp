@@ -61,6 +61,44 @@ void InsideDeviceCallback(F call) {
     s.SetInsideDeviceCallback(false);
 }
 
+// The application releases what does not survive a reset.
+void CallDeviceLost() {
+    FWState& s = GetFWState();
+    InsideDeviceCallback([&] {
+        if (LPFWCALLBACKDEVICELOST pCallbackDeviceLost = s.GetDeviceLostFunc())
+            pCallbackDeviceLost(s.GetDeviceLostFuncUserContext());
+    });
+}
+
+// The application makes what does not survive a reset; its result.
+HRESULT CallDeviceReset(IDirect3DDevice9* pd3dDevice) {
+    FWState& s = GetFWState();
+    HRESULT hr = S_OK;
+    if (LPFWCALLBACKDEVICERESET pCallbackDeviceReset = s.GetDeviceResetFunc()) {
+        InsideDeviceCallback([&] {
+            hr = pCallbackDeviceReset(pd3dDevice, s.GetBackBufferSurfaceDescPtr(), s.GetDeviceResetFuncUserContext());
+        });
+    }
+    return hr;
+}
+
+// After a failed reset callback (traced as strTrace) the lost callback
+// releases what it made; the framework's code for the failure.
+HRESULT DeviceResetFailed(HRESULT hr, const wchar_t* strTrace) {
+    FWTrace(__FILE__, __LINE__, hr, strTrace, false);
+    CallDeviceLost();
+    return hr == FWERR_MEDIANOTFOUND ? FWERR_MEDIANOTFOUND : FWERR_RESETTINGDEVICEOBJECTS;
+}
+
+// The application releases everything it made on the device.
+void CallDeviceDestroyed() {
+    FWState& s = GetFWState();
+    InsideDeviceCallback([&] {
+        if (LPFWCALLBACKDEVICEDESTROYED pCallbackDeviceDestroyed = s.GetDeviceDestroyedFunc())
+            pCallbackDeviceDestroyed(s.GetDeviceDestroyedFuncUserContext());
+    });
+}
+
 }  // namespace
 
 // --- enumeration and matching ------------------------------------------------------------
@@ -638,22 +676,19 @@ HRESULT fw_detail::FWCreate3DEnvironment(IDirect3DDevice9* pd3dDeviceFromApp) {
         if (s.GetD3DDevice() == nullptr) return E_FAIL;  // the callback shut down
         if (FAILED(hr)) {
             FWTrace(__FILE__, __LINE__, hr, L"DeviceCreated callback", false);
+            // What the callback made before it failed goes before the device
+            // is released (its release steps are safe on what was never made).
+            CallDeviceDestroyed();
             return hr == FWERR_MEDIANOTFOUND ? FWERR_MEDIANOTFOUND : FWERR_CREATINGDEVICEOBJECTS;
         }
     }
     s.SetDeviceObjectsCreated(true);
 
-    hr = S_OK;
-    if (LPFWCALLBACKDEVICERESET pCallbackDeviceReset = s.GetDeviceResetFunc()) {
-        InsideDeviceCallback([&] {
-            hr = pCallbackDeviceReset(pd3dDevice, s.GetBackBufferSurfaceDescPtr(), s.GetDeviceResetFuncUserContext());
-        });
-        if (s.GetD3DDevice() == nullptr) return E_FAIL;
-        if (FAILED(hr)) {
-            FWTrace(__FILE__, __LINE__, hr, L"DeviceReset callback", false);
-            return hr == FWERR_MEDIANOTFOUND ? FWERR_MEDIANOTFOUND : FWERR_RESETTINGDEVICEOBJECTS;
-        }
-    }
+    // As after a failed reset, the lost callback releases what a failed reset
+    // callback made; the release of the device destroys the rest.
+    hr = CallDeviceReset(pd3dDevice);
+    if (s.GetD3DDevice() == nullptr) return E_FAIL;  // the callback shut down
+    if (FAILED(hr)) return DeviceResetFailed(hr, L"DeviceReset callback");
     s.SetDeviceObjectsReset(true);
     return S_OK;
 }
@@ -665,13 +700,9 @@ HRESULT fw_detail::FWReset3DEnvironment() {
     FW_ASSERT(pd3dDevice != nullptr && pDeviceSettings != nullptr);
     if (pd3dDevice == nullptr || pDeviceSettings == nullptr) return E_FAIL;
 
-    // The application releases what does not survive a reset.
     if (s.GetDeviceObjectsReset()) {
-        InsideDeviceCallback([&] {
-            if (LPFWCALLBACKDEVICELOST pCallbackDeviceLost = s.GetDeviceLostFunc())
-                pCallbackDeviceLost(s.GetDeviceLostFuncUserContext());
-            s.SetDeviceObjectsReset(false);
-        });
+        CallDeviceLost();
+        s.SetDeviceObjectsReset(false);
     }
 
     HRESULT hr = pd3dDevice->Reset(&pDeviceSettings->pp);
@@ -687,20 +718,8 @@ HRESULT fw_detail::FWReset3DEnvironment() {
 
     FWSetupCursor();
 
-    hr = S_OK;
-    if (LPFWCALLBACKDEVICERESET pCallbackDeviceReset = s.GetDeviceResetFunc()) {
-        InsideDeviceCallback([&] {
-            hr = pCallbackDeviceReset(pd3dDevice, s.GetBackBufferSurfaceDescPtr(), s.GetDeviceResetFuncUserContext());
-        });
-        if (FAILED(hr)) {
-            FWTrace(__FILE__, __LINE__, hr, L"DeviceResetCallback", false);
-            InsideDeviceCallback([&] {
-                if (LPFWCALLBACKDEVICELOST pCallbackDeviceLost = s.GetDeviceLostFunc())
-                    pCallbackDeviceLost(s.GetDeviceLostFuncUserContext());
-            });
-            return hr == FWERR_MEDIANOTFOUND ? FWERR_MEDIANOTFOUND : FWERR_RESETTINGDEVICEOBJECTS;
-        }
-    }
+    hr = CallDeviceReset(pd3dDevice);
+    if (FAILED(hr)) return DeviceResetFailed(hr, L"DeviceResetCallback");
 
     s.SetDeviceObjectsReset(true);
     return S_OK;
@@ -709,39 +728,36 @@ HRESULT fw_detail::FWReset3DEnvironment() {
 void fw_detail::FWCleanup3DEnvironment(bool bReleaseSettings) {
     FWState& s = GetFWState();
 
-    if (IDirect3DDevice9* pd3dDevice = s.GetD3DDevice()) {
-        InsideDeviceCallback([&] {
-            if (s.GetDeviceObjectsReset()) {
-                if (LPFWCALLBACKDEVICELOST pCallbackDeviceLost = s.GetDeviceLostFunc())
-                    pCallbackDeviceLost(s.GetDeviceLostFuncUserContext());
-                s.SetDeviceObjectsReset(false);
-            }
-            if (s.GetDeviceObjectsCreated()) {
-                if (LPFWCALLBACKDEVICEDESTROYED pCallbackDeviceDestroyed = s.GetDeviceDestroyedFunc())
-                    pCallbackDeviceDestroyed(s.GetDeviceDestroyedFuncUserContext());
-                s.SetDeviceObjectsCreated(false);
-            }
-        });
+    // Nothing happens without a device: the settings of a creation that
+    // failed stay current, so the next change knows the mode it comes from.
+    IDirect3DDevice9* pd3dDevice = s.GetD3DDevice();
+    if (pd3dDevice == nullptr) return;
 
-        // Everything the application made on the device must be gone by now.
-        ULONG nRefCount = pd3dDevice->Release();
-        s.SetD3DDevice(nullptr);
-        if (nRefCount > 0) {
-            FWDisplayErrorMessage(FWERR_NONZEROREFCOUNT);
-            FWTrace(__FILE__, __LINE__, FWERR_NONZEROREFCOUNT, L"FWCleanup3DEnvironment", false);
-        }
-
-        s.SetBackBufferSurfaceDesc(D3DSURFACE_DESC{});
-        s.SetCaps(D3DCAPS9{});
-        s.SetDeviceCreated(false);
+    if (s.GetDeviceObjectsReset()) {
+        CallDeviceLost();
+        s.SetDeviceObjectsReset(false);
+    }
+    if (s.GetDeviceObjectsCreated()) {
+        CallDeviceDestroyed();
+        s.SetDeviceObjectsCreated(false);
     }
 
-    // Also without a device (a creation that failed): the settings are owned here.
+    // Everything the application made on the device must be gone by now.
+    ULONG nRefCount = pd3dDevice->Release();
+    s.SetD3DDevice(nullptr);
+    if (nRefCount > 0) {
+        FWDisplayErrorMessage(FWERR_NONZEROREFCOUNT);
+        FWTrace(__FILE__, __LINE__, FWERR_NONZEROREFCOUNT, L"FWCleanup3DEnvironment", false);
+    }
+
     if (bReleaseSettings) {
         FWDeviceSettings* pOld = s.GetCurrentDeviceSettings();
         s.SetCurrentDeviceSettings(nullptr);
         delete pOld;
     }
+    s.SetBackBufferSurfaceDesc(D3DSURFACE_DESC{});
+    s.SetCaps(D3DCAPS9{});
+    s.SetDeviceCreated(false);
 }
 
 // --- toggles --------------------------------------------------------------------------------

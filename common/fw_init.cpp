@@ -147,13 +147,14 @@ void fw_detail::FWParseCommandLine() {
 }
 
 bool fw_detail::FWCheckHelperVersion(UINT d3dSdkVersion, UINT helperSdkVersion) {
-    // The library side of the check: the versions this library was built with.
-    return d3dSdkVersion == D3D_SDK_VERSION && helperSdkVersion == FW_HELPER_SDK_VERSION;
+    // The library side of the check: the versions this library was built with
+    // (the debug-information bit does not change the version).
+    return (d3dSdkVersion & ~D3D_SDK_DEBUG_INFO) == D3D_SDK_VERSION && helperSdkVersion == FW_HELPER_SDK_VERSION;
 }
 
 IDirect3D9* fw_detail::FWCreateD3DObject() {
-    if (FWGetTestHooks().createD3D != nullptr) return FWGetTestHooks().createD3D(D3D_SDK_VERSION);
-    return Direct3DCreate9(D3D_SDK_VERSION);
+    if (FWGetTestHooks().createD3D != nullptr) return FWGetTestHooks().createD3D(kFWD3DSdkVersion);
+    return Direct3DCreate9(kFWD3DSdkVersion);
 }
 
 HRESULT FWInit(bool bParseCommandLine, bool bHandleDefaultHotkeys, bool bShowMsgBoxOnError, bool bHandleAltEnter) {
@@ -189,7 +190,7 @@ HRESULT FWInit(bool bParseCommandLine, bool bHandleDefaultHotkeys, bool bShowMsg
     if (bParseCommandLine) FWParseCommandLine();
 
     // The helper library must be the one the program was built for.
-    UINT builtForD3D = D3D_SDK_VERSION;
+    UINT builtForD3D = kFWD3DSdkVersion;
     UINT builtForHelper = FW_HELPER_SDK_VERSION;
     if (FWGetTestHooks().builtForVersionsSet) {
         builtForD3D = FWGetTestHooks().builtForD3DVersion;

@@ -271,6 +271,11 @@ void FWUpdateStaticFrameStats();
 void FWUpdateDeviceStats(D3DDEVTYPE DeviceType, DWORD BehaviorFlags, const D3DADAPTER_IDENTIFIER9* pAdapterIdentifier);
 void FWHandleTimers();
 
+// The Direct3D SDK version the framework is built for, with the
+// debug-information bit: checked against the helper library and given to
+// Direct3DCreate9.
+constexpr UINT kFWD3DSdkVersion = D3D_SDK_VERSION | D3D_SDK_DEBUG_INFO;
+
 // Initialisation: the command line and the version check.
 void FWParseCommandLine();
 bool FWCheckHelperVersion(UINT d3dSdkVersion, UINT helperSdkVersion);

@@ -29,7 +29,7 @@ bool SwallowShortcutKey(UINT virtualKey) {
 
 // A device cursor from a system cursor: this platform's layer gives no access
 // to a system cursor's images, so there is nothing to convert and the caller
-// keeps the system cursor.
+// keeps the system cursor (which, here, is also the device cursor).
 HRESULT SetDeviceCursor(IDirect3DDevice9* pd3dDevice, HCURSOR hCursor) {
     if (pd3dDevice == nullptr || hCursor == nullptr) return E_FAIL;
     return E_NOTIMPL;
@@ -524,21 +524,23 @@ void fw_detail::FWSetupCursor() {
     IDirect3DDevice9* pd3dDevice = s.GetD3DDevice();
     bool bFullScreen = !FWIsWindowed();
 
+    HCURSOR hClassCursor = LoadStandardArrowCursor();  // the window class's cursor
     if (bFullScreen && pd3dDevice != nullptr) {
         if (s.GetShowCursorWhenFullScreen()) {
-            HCURSOR hCursor = LoadStandardArrowCursor();  // the window class's cursor
-            if (SUCCEEDED(SetDeviceCursor(pd3dDevice, hCursor))) {
-                SetCursor(nullptr);
-                pd3dDevice->ShowCursor(TRUE);
-            } else {
-                // No device cursor on this platform: the system cursor stays.
-                SetCursor(hCursor);
-                pd3dDevice->ShowCursor(FALSE);
-            }
+            // Without a conversion the system cursor stays; on this platform the
+            // device cursor is the system pointer, so showing it keeps it visible.
+            SetCursor(SUCCEEDED(SetDeviceCursor(pd3dDevice, hClassCursor)) ? nullptr : hClassCursor);
+            pd3dDevice->ShowCursor(TRUE);
         } else {
             SetCursor(nullptr);
             pd3dDevice->ShowCursor(FALSE);
         }
+    } else if (pd3dDevice != nullptr) {
+        // Windowed: the class cursor, always visible. No set-cursor message
+        // comes here to put it back after full screen hid it, and the device
+        // cursor is the system pointer, so both are shown again.
+        SetCursor(hClassCursor);
+        pd3dDevice->ShowCursor(TRUE);
     }
 
     if (bFullScreen && s.GetClipCursorWhenFullScreen()) {

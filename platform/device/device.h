@@ -212,11 +212,20 @@ public:
 };
 
 // The version number the program is built for; Direct3DCreate9 refuses others.
+// A program built with debug information asks with D3D_SDK_DEBUG_INFO added,
+// which this layer accepts as the same version.
 constexpr UINT D3D_SDK_VERSION = 32;
+constexpr UINT D3D_SDK_DEBUG_INFO = 0x80000000u;
 
 // The adapter object of this system (or of the scripted table, when one is
 // selected). Null when the drawing system cannot be reached.
 IDirect3D9* Direct3DCreate9(UINT sdkVersion);
+
+// The desktop size stored for a display device, named as an adapter
+// identifier's DeviceName names it ("DISPLAY1", ...): the desktop mode of that
+// display (of the scripted adapter with that name while a script is
+// selected). False, with zeros, for a name no display has.
+bool GetDisplayDesktopSize(const char* deviceName, UINT* width, UINT* height);
 
 // Performance markers: named regions in a frame capture. They return -1 when
 // the system offers no markers.
@@ -282,6 +291,7 @@ struct ScriptedSystem {
 
 // Behaviour of the scripted devices, set by tests between calls.
 struct ScriptedDeviceBehaviour {
+    HRESULT createResult = S_OK;  // of every CreateDevice (after the script's own checks)
     HRESULT presentResult = S_OK;
     HRESULT cooperativeLevel = S_OK;
     HRESULT resetResult = S_OK;

@@ -11,4 +11,8 @@ IDirect3D9* CreateScriptedDirect3D();
 // display or no OpenGL 3.3).
 IDirect3D9* CreateSystemDirect3D();
 
+// GetDisplayDesktopSize of the selected script / of this machine's displays.
+bool ScriptedDisplayDesktopSize(const char* deviceName, UINT* width, UINT* height);
+bool SystemDisplayDesktopSize(const char* deviceName, UINT* width, UINT* height);
+
 }  // namespace platform_detail

@@ -232,6 +232,7 @@ public:
         hr = Find(adapter, type, &t);
         if (FAILED(hr)) return hr;
         if (FAILED(t->createResult)) return t->createResult;
+        if (FAILED(g_scripted.behaviour.createResult)) return g_scripted.behaviour.createResult;
         if (hr = platform_detail::CheckVertexProcessing(behaviorFlags); FAILED(hr)) return hr;
         DeviceSetup setup{this, adapter, type, focusWindow, behaviorFlags, t->caps,
                           m_script->adapters[adapter].desktop.Format};
@@ -286,6 +287,17 @@ ScriptedDeviceLog& PlatformScriptedLog() { return g_scripted.log; }
 IDirect3D9* platform_detail::CreateScriptedDirect3D() {
     if (!g_scripted.script) return nullptr;
     return new (std::nothrow) ScriptedD3D(g_scripted.script);
+}
+
+bool platform_detail::ScriptedDisplayDesktopSize(const char* deviceName, UINT* width, UINT* height) {
+    if (!g_scripted.script) return false;
+    for (const ScriptedAdapter& adapter : g_scripted.script->adapters) {
+        if (adapter.deviceName != deviceName) continue;
+        *width = adapter.desktop.Width;
+        *height = adapter.desktop.Height;
+        return true;
+    }
+    return false;
 }
 
 ScriptedSystem MakeTypicalScriptedSystem() {

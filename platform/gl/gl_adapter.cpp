@@ -518,4 +518,20 @@ IDirect3D9* CreateSystemDirect3D() {
     return new (std::nothrow) SystemD3D(caps, std::move(displays));
 }
 
+// The adapters' device names start with "DISPLAY" and the display's number
+// (the SDL display index + 1).
+bool SystemDisplayDesktopSize(const char* deviceName, UINT* width, UINT* height) {
+    constexpr size_t kPrefix = 7;  // "DISPLAY"
+    if (std::strncmp(deviceName, "DISPLAY", kPrefix) != 0) return false;
+    char* end = nullptr;
+    const long number = std::strtol(deviceName + kPrefix, &end, 10);
+    if (end == deviceName + kPrefix || (*end != '\0' && *end != ' ') || number < 1) return false;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || number > SDL_GetNumVideoDisplays()) return false;
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(static_cast<int>(number - 1), &desktop) != 0) return false;
+    *width = static_cast<UINT>(desktop.w);
+    *height = static_cast<UINT>(desktop.h);
+    return true;
+}
+
 }  // namespace platform_detail

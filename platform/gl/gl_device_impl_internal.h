@@ -153,7 +153,7 @@ protected:
         if (State().fvf != m_fvf) {
             m_fvf = State().fvf;
             UINT stride = 0;
-            if (m_fvf == 0 || !platform_detail::FvfToElements(m_fvf, &m_fvfElements, &stride)) m_fvfElements.clear();
+            if (m_fvf == 0 || !FvfToElements(m_fvf, &m_fvfElements, &stride)) m_fvfElements.clear();
         }
     }
     void OnAllState() override {
@@ -289,7 +289,7 @@ private:
     // Draws pre-transformed vertices read from `source` (stride apart; an index
     // list when `indices` is given) with the built-in program.
     HRESULT DrawPretransformed(D3DPRIMITIVETYPE type, UINT vertexCount, const uint8_t* source, UINT stride,
-                               size_t sourceSize, const platform_detail::IndexBufferImpl* indices, UINT startIndex,
+                               size_t sourceSize, const IndexBufferImpl* indices, UINT startIndex,
                                INT baseVertex);
     const TlLayout& CurrentTlLayout() {
         if (m_tlLayoutDirty) {

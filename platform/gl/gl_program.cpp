@@ -229,7 +229,7 @@ bool GlDevice::BuildBuiltinPrograms() {
 }
 
 HRESULT GlDevice::DrawPretransformed(D3DPRIMITIVETYPE type, UINT vertexCount, const uint8_t* source, UINT stride,
-                                     size_t sourceSize, const platform_detail::IndexBufferImpl* indices, UINT startIndex,
+                                     size_t sourceSize, const IndexBufferImpl* indices, UINT startIndex,
                                      INT baseVertex) {
     const TlLayout& layout = CurrentTlLayout();
     if (!layout.valid) return D3DERR_INVALIDCALL;

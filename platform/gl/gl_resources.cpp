@@ -17,7 +17,7 @@ void GlDevice::OnTextureCreated(TextureImpl* texture) {
     if (!autogen) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(texture->Levels().size() - 1));
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, f->swizzle);
     GLint level = 0;
-    for (const platform_detail::TextureLevel& lv : texture->Levels()) {
+    for (const TextureLevel& lv : texture->Levels()) {
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glTexImage2D(GL_TEXTURE_2D, level++, static_cast<GLint>(f->internalFormat), static_cast<GLsizei>(lv.width),
                      static_cast<GLsizei>(lv.height), 0, f->clientFormat, f->clientType, lv.bits.data());
@@ -29,7 +29,7 @@ void GlDevice::OnTextureCreated(TextureImpl* texture) {
 void GlDevice::OnTextureUnlocked(TextureImpl* texture, UINT level) {
     if (!texture->backendName || !MakeCurrent()) return;
     const GlTextureFormat* f = GlTextureFormatOf(texture->Format());
-    const platform_detail::TextureLevel& lv = texture->Levels()[level];
+    const TextureLevel& lv = texture->Levels()[level];
     const RECT& r = lv.lockedRect;
     BindTexture(m_shadow.activeUnit == ~0u ? 0 : m_shadow.activeUnit, texture->backendName);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(lv.width));

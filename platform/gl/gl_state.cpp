@@ -236,7 +236,7 @@ void GlDevice::ApplyVertexInput(const std::vector<D3DVERTEXELEMENT9>& elements, 
             offset = memoryOffset + e.Offset;
             stride = static_cast<GLsizei>(memoryStride);
         } else {
-            const platform_detail::StreamBinding& s = State().streams[e.Stream];
+            const StreamBinding& s = State().streams[e.Stream];
             if (!s.vb) continue;
             buffer = s.vb->data.backendName;
             offset = s.offset + e.Offset;
@@ -290,7 +290,7 @@ HRESULT GlDevice::PrepareDraw(bool pretransformed) {
     if (m_rsDirty) ApplyRenderStates();
     if (m_vpDirty) ApplyViewport();
     if (m_sampDirty) ApplySamplers();
-    const platform_detail::DeviceState& st = State();
+    const DeviceState& st = State();
     if (pretransformed) {
         BuiltinProgram& b = m_builtin[st.rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? 1 : 0];
         UseProgram(b.program);

@@ -18,11 +18,12 @@
 //   minimised, maximised, restored (WM_SIZE), focus gained/lost
 //   (WM_ACTIVATEAPP), close requested (WM_CLOSE). SDL cannot tell when the
 //   user starts or ends dragging the frame: the window manager does that
-//   without telling the program, so no WM_ENTERSIZEMOVE/WM_EXITSIZEMOVE comes
-//   from a drag; every step of it arrives as its own WM_SIZE / WM_MOVE. When
-//   the window lands on another display the layer sends the pair
-//   WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE, which is the moment a program checks its
-//   monitor. WM_SETCURSOR and WM_NCHITTEST are never generated (there is no
+//   without telling the program. The layer brackets a burst of such size
+//   changes of a restored window with WM_ENTERSIZEMOVE before its first
+//   WM_SIZE and WM_EXITSIZEMOVE once it is over: no further change for
+//   kSizeBurstEndMs, or no mouse button held. When the window lands on another
+//   display the layer sends the pair WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE, which
+//   is the moment a program checks its monitor. WM_SETCURSOR and WM_NCHITTEST are never generated (there is no
 //   non-client area; the cursor set with SetCursor stays).
 // - SDL_QUIT (SIGINT/SIGTERM) asks every window to close (WM_CLOSE).
 #include <SDL2/SDL.h>
@@ -34,6 +35,7 @@
 #include <vector>
 #include <string>
 
+#include "platform/base/clock.h"
 #include "platform/base/format.h"
 #include "platform/window/system.h"
 #include "platform/window/window.h"
@@ -50,6 +52,8 @@ using namespace platform_detail;
 namespace {
 
 constexpr int kDoubleClickDistance = 4;
+// A burst of size changes is over after this long without another.
+constexpr int64_t kSizeBurstEndMs = 150;
 
 struct Entry {
     MSG msg;
@@ -271,6 +275,36 @@ void ConvertWheel(const SDL_MouseWheelEvent& e) {
     Push(target, WM_MOUSEWHEEL, wp, MAKELPARAM(screen.x, screen.y), e.timestamp, screen);
 }
 
+int64_t NowMs() { return PlatformCounter() * 1000 / PlatformCounterFrequency(); }
+
+// A size change of a restored window from outside: the first of a burst
+// opens it with WM_ENTERSIZEMOVE.
+void NoteSizeChange(PlatformWindow* w, HWND hwnd, uint32_t time) {
+    if (!w->sizeBurst) {
+        w->sizeBurst = true;
+        Push(hwnd, WM_ENTERSIZEMOVE, 0, 0, time, g_events.cursorPos);
+    }
+    w->lastSizeChangeMs = NowMs();
+}
+
+bool MouseButtonHeld() {
+    if (g_events.buttonMask != 0) return true;
+    return LiveGlobalMouse() && SDL_GetGlobalMouseState(nullptr, nullptr) != 0;
+}
+
+// Closes the bursts that are over with WM_EXITSIZEMOVE.
+void EndSizeBursts() {
+    const bool held = MouseButtonHeld();
+    const int64_t now = NowMs();
+    for (HWND hwnd : AllWindows()) {
+        PlatformWindow* w = Lookup(hwnd);
+        if (w == nullptr || !w->sizeBurst) continue;
+        if (held && now - w->lastSizeChangeMs < kSizeBurstEndMs) continue;
+        w->sizeBurst = false;
+        Push(hwnd, WM_EXITSIZEMOVE, 0, 0, SDL_GetTicks(), g_events.cursorPos);
+    }
+}
+
 void ConvertWindowEvent(const SDL_WindowEvent& e) {
     PlatformWindow* w = LookupSdlId(e.windowID);
     if (w == nullptr) return;
@@ -291,11 +325,15 @@ void ConvertWindowEvent(const SDL_WindowEvent& e) {
             NotifyMove(hwnd, e.data1, e.data2, false);
             break;
         case SDL_WINDOWEVENT_RESIZED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
             if (w->minimized) break;
             RememberNormalRect(w);
-            NotifySize(hwnd, CurrentSizeKind(w), e.data1, e.data2, false);
+            const WPARAM kind = CurrentSizeKind(w);
+            const bool changed = w->lastSizeKind != kind || w->lastSizeW != e.data1 || w->lastSizeH != e.data2;
+            if (changed && kind == SIZE_RESTORED) NoteSizeChange(w, hwnd, t);
+            NotifySize(hwnd, kind, e.data1, e.data2, false);
             break;
+        }
         case SDL_WINDOWEVENT_MINIMIZED:
             if (!w->minimized) w->restoreToMaximized = w->maximized;
             w->minimized = true;
@@ -461,6 +499,7 @@ void PlatformQueueSdlEvent(const SDL_Event* event) {
 bool PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
     if (msg == nullptr) return false;
     PumpSdl();
+    EndSizeBursts();
     for (auto it = g_events.queue.begin(); it != g_events.queue.end(); ++it) {
         if (!Matches(it->msg, window, filterMin, filterMax)) continue;
         *msg = it->msg;

@@ -38,6 +38,11 @@ struct PlatformWindow {
     int clickX = 0;
     int clickY = 0;
     bool destroying = false;
+    // A burst of size changes from outside (a frame drag by the window
+    // manager) is bracketed with WM_ENTERSIZEMOVE / WM_EXITSIZEMOVE: open
+    // since the first change, the tick (ms) of the last one.
+    bool sizeBurst = false;
+    int64_t lastSizeChangeMs = 0;
 };
 
 namespace platform_detail {

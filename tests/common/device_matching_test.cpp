@@ -119,12 +119,13 @@ TEST_F(MatchTest, ArgumentsAndEmptyEnumeration) {
     const FWMatchOptions o = AllMatchOptions(IGN);
     EXPECT_EQ(FWFindValidDeviceSettingsIn(Context(), nullptr, &in, &o), E_INVALIDARG);
     FWDeviceSettings out{};
-    EXPECT_EQ(FWFindValidDeviceSettingsIn(FWMatchContext{nullptr, &m_enum, nullptr, nullptr}, &out, &in, &o),
-              FWERR_NODIRECT3D);
     EXPECT_EQ(FWFindValidDeviceSettingsIn(FWMatchContext{m_d3d, nullptr, nullptr, nullptr}, &out, &in, &o),
               E_INVALIDARG);
     m_enum.ClearAdapterInfoList();
     EXPECT_EQ(FWFindValidDeviceSettingsIn(Context(), &out, &in, &o), FWERR_NOCOMPATIBLEDEVICES);
+    // Without an adapter object nothing was enumerated: no combination survives.
+    EXPECT_EQ(FWFindValidDeviceSettingsIn(FWMatchContext{nullptr, &m_enum, nullptr, nullptr}, &out, &in, &o),
+              FWERR_NOCOMPATIBLEDEVICES);
 }
 
 // --- resolution ------------------------------------------------------------------

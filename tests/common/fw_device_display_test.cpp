@@ -17,6 +17,11 @@ struct Journal {
     bool pausedDuringReset = false;
     IDirect3DDevice9* extraReference = nullptr;  // a reference the "application" forgets
     bool keepReference = false;
+    // The callbacks make device objects as an application does: one in
+    // created (released in destroyed), one in reset (released in lost).
+    bool makeObjects = false;
+    IDirect3DVertexBuffer9* createdObject = nullptr;
+    IDirect3DVertexBuffer9* resetObject = nullptr;
 };
 Journal g_journal;
 
@@ -26,15 +31,26 @@ HRESULT OnCreated(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC*, void*) {
         pd3dDevice->AddRef();
         g_journal.extraReference = pd3dDevice;
     }
+    if (g_journal.makeObjects)
+        pd3dDevice->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &g_journal.createdObject, nullptr);
     return g_journal.createdResult;
 }
-HRESULT OnReset(IDirect3DDevice9*, const D3DSURFACE_DESC* pDesc, void*) {
+HRESULT OnReset(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC* pDesc, void*) {
     g_journal.calls.push_back("reset " + std::to_string(pDesc->Width) + "x" + std::to_string(pDesc->Height));
     g_journal.pausedDuringReset = FWIsTimePaused() && FWIsRenderingPaused();
+    if (g_journal.makeObjects)
+        pd3dDevice->CreateVertexBuffer(64, D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT, &g_journal.resetObject, nullptr);
     return g_journal.resetResult;
 }
-void OnLost(void*) { g_journal.calls.push_back("lost"); }
-void OnDestroyed(void*) { g_journal.calls.push_back("destroyed"); }
+// The release steps are safe on what was never made.
+void OnLost(void*) {
+    g_journal.calls.push_back("lost");
+    SAFE_RELEASE(g_journal.resetObject);
+}
+void OnDestroyed(void*) {
+    g_journal.calls.push_back("destroyed");
+    SAFE_RELEASE(g_journal.createdObject);
+}
 
 class FWDeviceTest : public FWTest {
 protected:
@@ -55,6 +71,15 @@ protected:
         ref.type = D3DDEVTYPE_REF;
         script.adapters[0].deviceTypes.push_back(ref);
         return script;
+    }
+
+    // Changes the back buffer's size (the rest of the settings stay) as the
+    // settings dialog does.
+    static HRESULT ChangeSize(UINT width, UINT height) {
+        FWDeviceSettings ds = FWGetDeviceSettings();
+        ds.pp.BackBufferWidth = width;
+        ds.pp.BackBufferHeight = height;
+        return FWCreateDeviceFromSettings(&ds, true, false);
     }
 
     using Calls = std::vector<std::string>;
@@ -324,11 +349,14 @@ TEST_P(FWCallbackFailureTest, FailureIsReportedAndNoDeviceRemains) {
     const CallbackFailureCase& c = GetParam();
     g_journal.createdResult = c.createdResult;
     g_journal.resetResult = c.resetResult;
+    g_journal.makeObjects = true;
     EXPECT_EQ(StartDevice(), c.expected);
     EXPECT_EQ(FWGetExitCode(), c.exitCode);
     EXPECT_EQ(CountBoxes(c.message), 1);
+    EXPECT_EQ(Boxes().boxes.size(), 1u) << "no spurious non-zero reference count before the real error";
     EXPECT_EQ(FWGetD3DDevice(), nullptr);
-    EXPECT_EQ(g_journal.calls, c.calls) << "destroyed only after a successful create, lost only after a reset";
+    EXPECT_EQ(PlatformScriptedLog().devicesAlive, 0) << "what the failed callback made is released with the device";
+    EXPECT_EQ(g_journal.calls, c.calls) << "a failed created is followed by destroyed, a failed reset by lost";
     EXPECT_FALSE(FWIsTimePaused());
     EXPECT_FALSE(FWIsRenderingPaused());
     EXPECT_EQ(GetFWState().GetCurrentDeviceSettings(), nullptr);
@@ -337,15 +365,15 @@ TEST_P(FWCallbackFailureTest, FailureIsReportedAndNoDeviceRemains) {
 INSTANTIATE_TEST_SUITE_P(
     Callbacks, FWCallbackFailureTest,
     ::testing::Values(
-        CallbackFailureCase{"CreatedFails", E_FAIL, S_OK, FWERR_CREATINGDEVICEOBJECTS, 8, L"Failed creating Direct3D device objects.",
-                            {"created"}},
+        CallbackFailureCase{"CreatedFails", E_FAIL, S_OK, FWERR_CREATINGDEVICEOBJECTS, 8,
+                            L"Failed creating Direct3D device objects.", {"created", "destroyed"}},
         CallbackFailureCase{"CreatedMissesMedia", FWERR_MEDIANOTFOUND, S_OK, FWERR_MEDIANOTFOUND, 4,
                             L"Could not find required media. Ensure that the program's data folder is correctly "
                             L"installed.",
-                            {"created"}},
+                            {"created", "destroyed"}},
         CallbackFailureCase{"ResetFails", S_OK, E_OUTOFMEMORY, FWERR_RESETTINGDEVICEOBJECTS, 9,
                             L"Failed resetting Direct3D device objects.",
-                            {"created", "reset 640x480", "destroyed"}}),
+                            {"created", "reset 640x480", "lost", "destroyed"}}),
     [](const ::testing::TestParamInfo<CallbackFailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FWDeviceTest, DeviceCreationFailureShowsItsMessage) {
@@ -359,9 +387,136 @@ TEST_F(FWDeviceTest, DeviceCreationFailureShowsItsMessage) {
     EXPECT_EQ(CountBoxes(L"Failed creating the Direct3D device."), 1);
     EXPECT_NE(DebugText().find(L"CreateDevice hr=E_OUTOFMEMORY"), std::wstring::npos);
     EXPECT_EQ(FWGetD3DDevice(), nullptr);
-    // The failed settings are released although no device was made.
-    EXPECT_EQ(GetFWState().GetCurrentDeviceSettings(), nullptr);
+    // Nothing is released without a device: the settings of the windowed
+    // creation that failed stay current.
+    EXPECT_NE(GetFWState().GetCurrentDeviceSettings(), nullptr);
+    EXPECT_TRUE(FWIsWindowed());
+}
+
+// --- failed changes and their way back -----------------------------------------------------------
+
+// A reference device whose creation fails (the enumeration keeps it: its test
+// device fails with something else than "not available").
+ScriptedSystem WithFailingReferenceDevice() {
+    ScriptedSystem script = MakeTypicalScriptedSystem();
+    ScriptedDeviceType ref = script.adapters[0].deviceTypes[0];
+    ref.type = D3DDEVTYPE_REF;
+    ref.createResult = E_FAIL;
+    script.adapters[0].deviceTypes.push_back(ref);
+    return script;
+}
+
+// Full screen goes to the reference device (so a toggle recreates), or every
+// change does while g_referenceAlways is set.
+bool g_referenceAlways = false;
+bool ReferenceInFullScreen(FWDeviceSettings* pSettings, const D3DCAPS9*, void*) {
+    if (!pSettings->pp.Windowed || g_referenceAlways) pSettings->DeviceType = D3DDEVTYPE_REF;
+    return true;
+}
+
+bool HasOverlappedStyle(HWND hWnd) {
+    const intptr_t style = GetWindowLongPtrW(hWnd, GWL_STYLE);
+    return (style & static_cast<intptr_t>(WS_POPUP)) == 0 &&
+           (style & static_cast<intptr_t>(WS_CAPTION)) == static_cast<intptr_t>(WS_CAPTION);
+}
+
+TEST_F(FWDeviceTest, FailedToggleSwitchesBackToTheSavedWindowedStyle) {
+    UseScript(WithFailingReferenceDevice());
+    g_referenceAlways = false;
+    ASSERT_EQ(StartDevice(ReferenceInFullScreen), S_OK);
+    HWND hWnd = FWGetHWND();
+    const intptr_t windowedStyle = GetWindowLongPtrW(hWnd, GWL_STYLE);
+
+    EXPECT_EQ(FWToggleFullScreen(), FWERR_CREATINGDEVICE) << "the result of the failed change";
+    EXPECT_EQ(CountBoxes(L"Failed creating the Direct3D device."), 1);
+    ASSERT_NE(FWGetD3DDevice(), nullptr) << "the switch back made a device";
+    EXPECT_TRUE(FWIsWindowed());
+    EXPECT_EQ(FWGetDeviceSettings().DeviceType, D3DDEVTYPE_HAL);
+    EXPECT_EQ(GetWindowLongPtrW(hWnd, GWL_STYLE), windowedStyle) << "the saved windowed style is back";
+    EXPECT_EQ(FWGetWindowClientRect().right, 640);
+    EXPECT_EQ(FWGetWindowClientRect().bottom, 480);
+    EXPECT_FALSE(FWIsTimePaused());
+}
+
+TEST_F(FWDeviceTest, FailedSwitchBackShutsDown) {
+    UseScript(WithFailingReferenceDevice());
+    g_referenceAlways = false;
+    ASSERT_EQ(StartDevice(ReferenceInFullScreen), S_OK);
+    g_referenceAlways = true;  // the way back fails too
+    EXPECT_EQ(FWToggleFullScreen(), FWERR_CREATINGDEVICE);
+    EXPECT_EQ(FWGetExitCode(), 6);
+    EXPECT_EQ(FWGetD3DDevice(), nullptr);
+    EXPECT_EQ(FWGetD3DObject(), nullptr);
+    EXPECT_EQ(FWGetHWND(), nullptr);
+    g_referenceAlways = false;
+}
+
+TEST_F(FWDeviceTest, FailedReferenceDeviceInFullScreenThenAltEnterGivesANormalWindow) {
+    UseScript(WithFailingReferenceDevice());
+    ASSERT_EQ(StartDevice(), S_OK);
+    HWND hWnd = FWGetHWND();
+    const LPARAM altDown = KF_ALTDOWN_BIT;
+    SendMessageW(hWnd, WM_SYSKEYDOWN, VK_RETURN, altDown);
+    ASSERT_FALSE(FWIsWindowed());
+
+    SendMessageW(hWnd, WM_KEYDOWN, VK_F3, 0);  // the reference device fails; back to the hardware one
+    EXPECT_EQ(CountBoxes(L"Failed creating the Direct3D device."), 1);
+    ASSERT_NE(FWGetD3DDevice(), nullptr);
+    EXPECT_EQ(FWGetDeviceSettings().DeviceType, D3DDEVTYPE_HAL);
     EXPECT_FALSE(FWIsWindowed());
+
+    SendMessageW(hWnd, WM_SYSKEYDOWN, VK_RETURN, altDown);
+    ASSERT_TRUE(FWIsWindowed());
+    EXPECT_TRUE(HasOverlappedStyle(FWGetHWND())) << "a normal window, not the full-screen pop-up";
+    EXPECT_EQ(FWGetWindowClientRect().right, 640);
+    EXPECT_EQ(FWGetWindowClientRect().bottom, 480);
+}
+
+TEST_F(FWDeviceTest, FailedResetRecreatesAndAFailedRecreationShutsDown) {
+    ASSERT_EQ(StartDevice(), S_OK);
+    const int created = PlatformScriptedLog().devicesCreated;
+    g_journal.calls.clear();
+    PlatformScriptedBehaviour().resetResult = E_OUTOFMEMORY;  // not "device lost"
+
+    ASSERT_EQ(ChangeSize(800, 600), S_OK);
+    EXPECT_EQ(PlatformScriptedLog().devicesCreated, created + 1) << "the failed reset recreated the device";
+    EXPECT_EQ(g_journal.calls, (Calls{"lost", "destroyed", "created", "reset 800x600"}));
+    EXPECT_EQ(FWGetBackBufferSurfaceDesc()->Width, 800u);
+    EXPECT_FALSE(FWIsTimePaused());
+
+    PlatformScriptedBehaviour().createResult = E_OUTOFMEMORY;
+    EXPECT_EQ(ChangeSize(700, 600), FWERR_CREATINGDEVICE);
+    EXPECT_EQ(CountBoxes(L"Failed creating the Direct3D device."), 1);
+    EXPECT_EQ(FWGetExitCode(), 6);
+    EXPECT_EQ(FWGetD3DDevice(), nullptr);
+    EXPECT_EQ(FWGetD3DObject(), nullptr);
+    EXPECT_EQ(FWGetHWND(), nullptr);
+}
+
+TEST_F(FWDeviceTest, FullScreenWithSizeFromTheCommandLineTakesThatMode) {
+    SetArgs({L"-fullscreen", L"-width:800", L"-height:600"});
+    ASSERT_EQ(StartDevice(), S_OK);
+    const FWDeviceSettings ds = FWGetDeviceSettings();
+    EXPECT_FALSE(ds.pp.Windowed);
+    EXPECT_EQ(ds.pp.BackBufferWidth, 800u);
+    EXPECT_EQ(ds.pp.BackBufferHeight, 600u);
+    EXPECT_EQ(ds.pp.FullScreen_RefreshRateInHz, m_script.adapters[0].desktop.RefreshRate);
+    EXPECT_EQ(FWGetHWND(), FWGetHWNDDeviceFullScreen());
+    EXPECT_EQ(PlatformScriptedLog().lastPresentParameters.BackBufferWidth, 800u);
+    EXPECT_EQ(FWGetBackBufferSurfaceDesc()->Height, 600u);
+}
+
+TEST_F(FWDeviceTest, WireframeFlagSurvivesAResetThatDrawsSolidAgain) {
+    ASSERT_EQ(StartDevice(), S_OK);
+    SendMessageW(FWGetHWND(), WM_KEYDOWN, VK_F8, 0);
+    DWORD fill = 0;
+    ASSERT_EQ(FWGetD3DDevice()->GetRenderState(D3DRS_FILLMODE, &fill), S_OK);
+    EXPECT_EQ(fill, static_cast<DWORD>(D3DFILL_WIREFRAME));
+
+    ASSERT_EQ(ChangeSize(800, 600), S_OK);
+    ASSERT_EQ(FWGetD3DDevice()->GetRenderState(D3DRS_FILLMODE, &fill), S_OK);
+    EXPECT_EQ(fill, static_cast<DWORD>(D3DFILL_SOLID)) << "the reset device draws solid";
+    EXPECT_TRUE(GetFWState().GetWireframeMode()) << "the flag stays set";
 }
 
 TEST_F(FWDeviceTest, FailedResetOfDeviceObjectsEndsWithItsExitCode) {
@@ -369,10 +524,7 @@ TEST_F(FWDeviceTest, FailedResetOfDeviceObjectsEndsWithItsExitCode) {
     // display stored 9.
     ASSERT_EQ(StartDevice(), S_OK);
     g_journal.resetResult = E_FAIL;
-    FWDeviceSettings ds = FWGetDeviceSettings();
-    ds.pp.BackBufferWidth = 800;
-    ds.pp.BackBufferHeight = 600;
-    EXPECT_EQ(FWCreateDeviceFromSettings(&ds, true, false), FWERR_RESETTINGDEVICEOBJECTS);
+    EXPECT_EQ(ChangeSize(800, 600), FWERR_RESETTINGDEVICEOBJECTS);
     EXPECT_EQ(CountBoxes(L"Failed resetting Direct3D device objects."), 1);
     EXPECT_EQ(FWGetExitCode(), 9);
     EXPECT_EQ(FWGetD3DDevice(), nullptr);

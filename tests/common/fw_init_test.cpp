@@ -332,6 +332,37 @@ TEST_F(FWTest, VersionMismatchEndsInitWithExitCode10) {
     EXPECT_EQ(FWGetD3DObject(), nullptr);
 }
 
+UINT g_askedSdkVersion = 0;
+IDirect3D9* RecordSdkVersion(UINT sdkVersion) {
+    g_askedSdkVersion = sdkVersion;
+    return Direct3DCreate9(sdkVersion);
+}
+
+TEST_F(FWTest, SdkVersionCarriesTheDebugInformationBit) {
+    // The program is built for SDK version 32 with the debug-information bit;
+    // the adapter object is made with the same version.
+    constexpr UINT kDebugSdk = 32u | 0x80000000u;
+    FWTestSetBuiltForVersions(kDebugSdk, FW_HELPER_SDK_VERSION);
+    g_askedSdkVersion = 0;
+    FWTestSetDirect3DCreateHook(RecordSdkVersion);
+    ASSERT_EQ(FWInit(), S_OK);
+    EXPECT_EQ(g_askedSdkVersion, kDebugSdk);
+    EXPECT_NE(FWGetD3DObject(), nullptr) << "the layer takes the bit as the same version";
+
+    // The helper library's side: the bit does not change the version.
+    struct {
+        UINT d3d, helper;
+        bool matches;
+    } const cases[] = {
+        {kDebugSdk, FW_HELPER_SDK_VERSION, true},
+        {32u, FW_HELPER_SDK_VERSION, true},
+        {33u | 0x80000000u, FW_HELPER_SDK_VERSION, false},
+        {kDebugSdk, FW_HELPER_SDK_VERSION + 1, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FWCheckHelperVersion(c.d3d, c.helper), c.matches) << std::hex << c.d3d << " " << c.helper;
+}
+
 TEST_F(FWTest, MissingDirect3DEndsInitWithExitCode2AndNoBoxWhenAsked) {
     FWTestSetDirect3DCreateHook(NoDirect3D);
     SetArgs({L"-noerrormsgboxes"});

@@ -1,6 +1,7 @@
 // SDL events arrive at the window procedure as the right messages.
 #include <gtest/gtest.h>
 
+#include "platform/base/clock.h"
 #include "platform/window/window.h"
 #include "platform/window/sdl_window_internal.h"
 #include "support/window_test_util.h"
@@ -399,6 +400,48 @@ TEST_F(WindowEvents, MinimiseRestoreMaximiseReportTheirSizes) {
     ASSERT_TRUE(GetWindowPlacement(hwnd, &wp));
     EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWMINIMIZED));
     EXPECT_EQ(wp.flags & WPF_RESTORETOMAXIMIZED, WPF_RESTORETOMAXIMIZED);
+}
+
+// The window manager drags the frame without telling the program: the layer
+// brackets the burst of size changes as one move. Time is the test's own.
+int64_t g_fakeMs = 0;
+int64_t FakeMilliseconds() { return g_fakeMs; }
+
+TEST_F(WindowEvents, SizeChangesFromOutsideAreBracketedAsOneMove) {
+    PlatformSetCounterSource(FakeMilliseconds, 1000);
+    g_fakeMs = 10000;
+    auto moves = [] {
+        std::vector<UINT> kinds;
+        for (const RecordedMessage& m : LoggedOfType({WM_ENTERSIZEMOVE, WM_SIZE, WM_EXITSIZEMOVE}))
+            kinds.push_back(m.message);
+        return kinds;
+    };
+    using Kinds = std::vector<UINT>;
+
+    Button(SDL_BUTTON_LEFT, true, 5, 5, 1000);  // held while the frame is dragged
+    for (int width : {330, 340, 350}) Window(SDL_WINDOWEVENT_SIZE_CHANGED, width, 240);
+    Window(SDL_WINDOWEVENT_RESIZED, 350, 240);  // the same change again opens nothing
+    PumpMessages();
+    EXPECT_EQ(moves(), (Kinds{WM_ENTERSIZEMOVE, WM_SIZE, WM_SIZE, WM_SIZE}));
+
+    g_fakeMs += 100;
+    Window(SDL_WINDOWEVENT_SIZE_CHANGED, 360, 240);
+    PumpMessages();
+    g_fakeMs += 149;
+    PumpMessages();
+    EXPECT_EQ(moves(), (Kinds{WM_ENTERSIZEMOVE, WM_SIZE, WM_SIZE, WM_SIZE, WM_SIZE})) << "one burst, still open";
+    g_fakeMs += 1;
+    PumpMessages();
+    EXPECT_EQ(moves().back(), static_cast<UINT>(WM_EXITSIZEMOVE)) << "no change for 150 ms ends it";
+
+    // Releasing the button ends a burst at once.
+    MessageLog().clear();
+    Window(SDL_WINDOWEVENT_SIZE_CHANGED, 370, 240);
+    PumpMessages();
+    Button(SDL_BUTTON_LEFT, false, 5, 5, 1100);
+    PumpMessages();
+    EXPECT_EQ(moves(), (Kinds{WM_ENTERSIZEMOVE, WM_SIZE, WM_EXITSIZEMOVE}));
+    PlatformSetCounterSource(nullptr, 0);
 }
 
 TEST_F(WindowEvents, ShowWindowReportsTheNewStateAtOnce) {
