@@ -296,7 +296,8 @@ bool MouseButtonHeld() {
 void EndSizeBursts() {
     const bool held = MouseButtonHeld();
     const int64_t now = NowMs();
-    for (HWND hwnd : AllWindows()) {
+    for (size_t i = 0; i < WindowCount(); ++i) {
+        const HWND hwnd = WindowAt(i);
         PlatformWindow* w = Lookup(hwnd);
         if (w == nullptr || !w->sizeBurst) continue;
         if (held && now - w->lastSizeChangeMs < kSizeBurstEndMs) continue;

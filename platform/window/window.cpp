@@ -131,6 +131,10 @@ PlatformWindow* LookupSdlId(uint32_t id) {
     return nullptr;
 }
 
+size_t WindowCount() { return Table().size(); }
+
+HWND WindowAt(size_t i) { return Table()[i].get(); }
+
 std::vector<HWND> AllWindows() {
     std::vector<HWND> all;
     for (auto& w : Table()) all.push_back(w.get());

@@ -52,6 +52,9 @@ PlatformWindow* Lookup(HWND window);
 PlatformWindow* LookupSdlId(uint32_t id);
 // Handles of every live window, oldest first.
 std::vector<HWND> AllWindows();
+// The same one at a time, allocating nothing (for every pass of the loop).
+size_t WindowCount();
+HWND WindowAt(size_t i);
 
 // Frame decoration around the client area of a window of the given style
 // (left, top, right, bottom thicknesses; zero for undecorated windows).
