@@ -15,7 +15,11 @@
 
 namespace {
 
+// With state.range(0) == 0 the frame is not presented: what the program
+// itself costs (frame move, render submission, GUI) without the driver's way
+// to the screen.
 void BM_ProgramFrame(benchmark::State& state) {
+    const bool bPresent = state.range(0) != 0;
     FWTestResetState();
     PlatformSetCommandLine(std::vector<std::wstring>{L"trevolia_bench", L"-noerrormsgboxes"});
     VexaloidSetUp();
@@ -34,14 +38,14 @@ void BM_ProgramFrame(benchmark::State& state) {
         fTime += fElapsed;
         OnFrameMove(pd3dDevice, fTime, fElapsed, nullptr);
         OnFrameRender(pd3dDevice, fTime, fElapsed, nullptr);
-        pd3dDevice->Present(nullptr, nullptr, nullptr, nullptr);
+        if (bPresent) pd3dDevice->Present(nullptr, nullptr, nullptr, nullptr);
     }
     FWShutdown(0);
 }
 // CPU time is the main thread's (frame move, render submission, GUI); the
 // rasterising threads of a software driver are not counted, the wall time
 // includes them.
-BENCHMARK(BM_ProgramFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ProgramFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 long ResidentKb() {
     std::FILE* f = std::fopen("/proc/self/status", "r");
