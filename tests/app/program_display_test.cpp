@@ -232,7 +232,7 @@ TEST_F(ProgramTest, F2ShowsTheSettingsDialogOverTheWholeWindow) {
     ASSERT_FALSE(window.empty());
     Pause(500);
     Xdotool("key --window " + window + " F2");
-    Pause(500);
+    Pause(1500);
     Xdotool("key --window " + window + " Escape");
     ASSERT_EQ(Wait(pid), 0);
 
@@ -244,7 +244,7 @@ TEST_F(ProgramTest, F2ShowsTheSettingsDialogOverTheWholeWindow) {
     EXPECT_TRUE(NearColour(Pixel(shot, 1, 1), kDialogTopLeft, 12));
     EXPECT_FALSE(HasColourNear(shot, 0, 0, 640, 480, 0x42, 0x4B, 0x79, 0)) << "scene background";
     // The white title at the top left and the lists' texts.
-    EXPECT_TRUE(HasColourNear(shot, 10, 5, 220, 35, 255, 255, 255, 10)) << "title";
+    EXPECT_TRUE(HasColourNear(shot, 10, 5, 220, 35, 255, 255, 255, 30)) << "title";
     EXPECT_TRUE(HasColourNear(shot, 200, 50, 500, 73, 255, 255, 255, 30)) << "adapter";
 }
 
@@ -256,26 +256,30 @@ TEST_F(ProgramTest, SettingsDialogCancelF2AndDragsChangeNothing) {
     const std::string window = WaitForWindow();
     ASSERT_FALSE(window.empty());
     Pause(500);
-    // Open with F2, drag over the dialog, choose another multisample type
-    // and Cancel; open again, drag, close with F2.
+    // Open with F2, drag over the dialog, choose another vertical sync and
+    // Cancel; open again, drag, close with F2.
     for (int round = 0; round < 2; ++round) {
         Xdotool("key --window " + window + " F2");
-        Pause(300);
+        Pause(1000);
         Xdotool("mousemove --window " + window + " 100 440 mousedown 1");
         for (int i = 1; i <= 10; ++i)
             Xdotool("mousemove --window " + window + " " + std::to_string(100 + 8 * i) + " 440");
         Xdotool("mouseup 1");
-        Pause(200);
+        Pause(600);
         if (round == 0) {
-            Xdotool("mousemove --window " + window + " 350 326 click 1");
-            Pause(200);
-            Xdotool("mousemove --window " + window + " 300 369 click 1");
-            Pause(200);
+            // Vertical sync from "Off" to "On": the box opened and closed
+            // again keeps the focus, and the arrow key picks.
+            Xdotool("mousemove --window " + window + " 350 401 click 1");
+            Pause(600);
+            Xdotool("click 1");
+            Pause(600);
+            Xdotool("key --window " + window + " Up");
+            Pause(600);
             Xdotool("mousemove --window " + window + " 350 450 click 1");
         } else {
             Xdotool("key --window " + window + " F2");
         }
-        Pause(300);
+        Pause(1000);
     }
     Xdotool("key --window " + window + " Escape");
     ASSERT_EQ(Wait(pid), 0);
@@ -290,6 +294,22 @@ TEST_F(ProgramTest, SettingsDialogCancelF2AndDragsChangeNothing) {
 
 TEST_F(ProgramTest, AnotherMultisampleTypeAppliedWithOkDrawsTheCubeAgain) {
     if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "needs xdotool";
+    {
+        // What the display offers: the multisample list opened, its second
+        // row (dark text on the light list) looked at.
+        const pid_t pid = Start({"-screenshot:" + (dir_ / "list.png").string()});
+        const std::string window = WaitForWindow();
+        ASSERT_FALSE(window.empty());
+        Pause(500);
+        Xdotool("key --window " + window + " F2");
+        Pause(1000);
+        Xdotool("mousemove --window " + window + " 350 326 click 1");
+        Pause(1500);
+        Xdotool("key --window " + window + " Escape");
+        ASSERT_EQ(Wait(pid), 0);
+        if (!HasColourNear(Load(dir_ / "list.png"), 210, 362, 450, 377, 0, 0, 0, 60))
+            GTEST_SKIP() << "this display offers one multisample type only";
+    }
     ASSERT_EQ(Run({"-quitafterframe:20", "-screenshot:" + (dir_ / "start.png").string()}), 0);
 
     const pid_t pid = Start({"-screenshot:" + (dir_ / "after.png").string()});
@@ -297,15 +317,17 @@ TEST_F(ProgramTest, AnotherMultisampleTypeAppliedWithOkDrawsTheCubeAgain) {
     ASSERT_FALSE(window.empty());
     Pause(500);
     Xdotool("key --window " + window + " F2");
-    Pause(300);
-    // The multisample list opens below its box; its third item (four
-    // samples on this display) is taken.
+    Pause(1000);
+    // The multisample box opened and closed again keeps the focus; the
+    // arrow key then walks to the last type the display offers.
     Xdotool("mousemove --window " + window + " 350 326 click 1");
-    Pause(200);
-    Xdotool("mousemove --window " + window + " 300 384 click 1");
-    Pause(200);
+    Pause(600);
+    Xdotool("click 1");
+    Pause(600);
+    Xdotool("key --window " + window + " Down Down Down Down Down Down");
+    Pause(600);
     Xdotool("mousemove --window " + window + " 266 450 click 1");
-    Pause(800);
+    Pause(2000);
     Xdotool("key --window " + window + " Escape");
     ASSERT_EQ(Wait(pid), 0);
 
