@@ -317,4 +317,136 @@ TEST_F(ProgramTest, UserPlaysAsAPersonWould) {
     EXPECT_TRUE(fs::exists(dir_ / "last.png"));
 }
 
+// Colour of the settings dialog's background near the window's corners.
+constexpr uint32_t kDialogTopLeft = 0x628ACE;
+constexpr uint32_t kDialogBottomRight = 0x0A49B3;
+
+bool NearColour(uint32_t p, uint32_t c, int tol) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>(p >> shift & 0xFF) - static_cast<int>(c >> shift & 0xFF)) > tol) return false;
+    return true;
+}
+
+TEST_F(ProgramTest, F2ShowsTheSettingsDialogOverTheWholeWindow) {
+    if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "needs xdotool";
+    const pid_t pid = Start({"-screenshot:" + (dir_ / "dialog.png").string()});
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    Pause(500);
+    Xdotool("key --window " + window + " F2");
+    Pause(1500);
+    Xdotool("key --window " + window + " Escape");
+    ASSERT_EQ(Wait(pid), 0);
+
+    const DecodedImage shot = Load(dir_ / "dialog.png");
+    ASSERT_EQ(shot.info.Width, 640u);
+    // The gradient from corner to corner, no scene and no panel anywhere.
+    EXPECT_TRUE(NearColour(Pixel(shot, 2, 470), kDialogTopLeft, 60));
+    EXPECT_TRUE(NearColour(Pixel(shot, 637, 477), kDialogBottomRight, 12));
+    EXPECT_TRUE(NearColour(Pixel(shot, 1, 1), kDialogTopLeft, 12));
+    EXPECT_FALSE(HasColourNear(shot, 0, 0, 640, 480, 0x42, 0x4B, 0x79, 0)) << "scene background";
+    // The white title at the top left and the lists' texts.
+    EXPECT_TRUE(HasColourNear(shot, 10, 5, 220, 35, 255, 255, 255, 30)) << "title";
+    EXPECT_TRUE(HasColourNear(shot, 200, 50, 500, 73, 255, 255, 255, 30)) << "adapter";
+}
+
+TEST_F(ProgramTest, SettingsDialogCancelF2AndDragsChangeNothing) {
+    if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "needs xdotool";
+    ASSERT_EQ(Run({"-quitafterframe:20", "-screenshot:" + (dir_ / "start.png").string()}), 0);
+
+    const pid_t pid = Start({"-screenshot:" + (dir_ / "after.png").string()});
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    Pause(500);
+    // Open with F2, drag over the dialog, choose another vertical sync and
+    // Cancel; open again, drag, close with F2.
+    for (int round = 0; round < 2; ++round) {
+        Xdotool("key --window " + window + " F2");
+        Pause(1000);
+        Xdotool("mousemove --window " + window + " 100 440 mousedown 1");
+        for (int i = 1; i <= 10; ++i)
+            Xdotool("mousemove --window " + window + " " + std::to_string(100 + 8 * i) + " 440");
+        Xdotool("mouseup 1");
+        Pause(600);
+        if (round == 0) {
+            // Vertical sync from "Off" to "On": the box opened and closed
+            // again keeps the focus, and the arrow key picks.
+            Xdotool("mousemove --window " + window + " 350 401 click 1");
+            Pause(600);
+            Xdotool("click 1");
+            Pause(600);
+            Xdotool("key --window " + window + " Up");
+            Pause(600);
+            Xdotool("mousemove --window " + window + " 350 450 click 1");
+        } else {
+            Xdotool("key --window " + window + " F2");
+        }
+        Pause(1000);
+    }
+    Xdotool("key --window " + window + " Escape");
+    ASSERT_EQ(Wait(pid), 0);
+
+    const DecodedImage start = Load(dir_ / "start.png");
+    const DecodedImage after = Load(dir_ / "after.png");
+    // The scene is back, and the cube is where it was, drawn as it was
+    // (the box holds the cube and none of the panel's fading controls).
+    EXPECT_EQ(Pixel(after, 5, 470), kBackground);
+    EXPECT_EQ(Differences(start, after, 180, 120, 440, 380), 0);
+}
+
+TEST_F(ProgramTest, AnotherMultisampleTypeAppliedWithOkDrawsTheCubeAgain) {
+    if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "needs xdotool";
+    {
+        // What the display offers: the multisample list opened, its second
+        // row (dark text on the light list) looked at.
+        const pid_t pid = Start({"-screenshot:" + (dir_ / "list.png").string()});
+        const std::string window = WaitForWindow();
+        ASSERT_FALSE(window.empty());
+        Pause(500);
+        Xdotool("key --window " + window + " F2");
+        Pause(1000);
+        Xdotool("mousemove --window " + window + " 350 326 click 1");
+        Pause(1500);
+        Xdotool("key --window " + window + " Escape");
+        ASSERT_EQ(Wait(pid), 0);
+        if (!HasColourNear(Load(dir_ / "list.png"), 210, 362, 450, 377, 0, 0, 0, 60))
+            GTEST_SKIP() << "this display offers one multisample type only";
+    }
+    ASSERT_EQ(Run({"-quitafterframe:20", "-screenshot:" + (dir_ / "start.png").string()}), 0);
+
+    const pid_t pid = Start({"-screenshot:" + (dir_ / "after.png").string()});
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    Pause(500);
+    Xdotool("key --window " + window + " F2");
+    Pause(1000);
+    // The multisample box opened and closed again keeps the focus; the
+    // arrow key then walks to the last type the display offers.
+    Xdotool("mousemove --window " + window + " 350 326 click 1");
+    Pause(600);
+    Xdotool("click 1");
+    Pause(600);
+    Xdotool("key --window " + window + " Down Down Down Down Down Down");
+    Pause(600);
+    Xdotool("mousemove --window " + window + " 266 450 click 1");
+    Pause(2000);
+    Xdotool("key --window " + window + " Escape");
+    ASSERT_EQ(Wait(pid), 0);
+
+    const DecodedImage start = Load(dir_ / "start.png");
+    const DecodedImage after = Load(dir_ / "after.png");
+    EXPECT_EQ(Pixel(after, 5, 470), kBackground);
+    EXPECT_TRUE(HasColourNear(after, 180, 100, 460, 400, 230, 230, 230, 40)) << "white";
+    EXPECT_TRUE(HasColourNear(after, 180, 100, 460, 400, 20, 160, 60, 70)) << "green";
+    EXPECT_TRUE(HasColourNear(after, 180, 100, 460, 400, 200, 30, 30, 60)) << "red";
+    // The same cube in the same place, drawn with more samples.
+    EXPECT_GT(Differences(start, after, 180, 120, 440, 380), 0);
+    // The outline stays: hardly a pixel turns from background to cube or back.
+    int outline = 0;
+    for (UINT y = 120; y < 380; ++y)
+        for (UINT x = 180; x < 440; ++x)
+            outline += (Pixel(start, x, y) == kBackground) != (Pixel(after, x, y) == kBackground);
+    EXPECT_LT(outline, 260 * 260 / 50);
+}
+
 }  // namespace
