@@ -329,6 +329,9 @@ bool NearColour(uint32_t p, uint32_t c, int tol) {
 
 TEST_F(ProgramTest, F2ShowsTheSettingsDialogOverTheWholeWindow) {
     if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "needs xdotool";
+    // Clicks and keys go to whatever window is on top: a display of our own.
+    test_support::PrivateDisplay display;
+    ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
     const pid_t pid = Start({"-screenshot:" + (dir_ / "dialog.png").string()});
     const std::string window = WaitForWindow();
     ASSERT_FALSE(window.empty());
@@ -352,6 +355,9 @@ TEST_F(ProgramTest, F2ShowsTheSettingsDialogOverTheWholeWindow) {
 
 TEST_F(ProgramTest, SettingsDialogCancelF2AndDragsChangeNothing) {
     if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "needs xdotool";
+    // Clicks and keys go to whatever window is on top: a display of our own.
+    test_support::PrivateDisplay display;
+    ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
     ASSERT_EQ(Run({"-quitafterframe:20", "-screenshot:" + (dir_ / "start.png").string()}), 0);
 
     const pid_t pid = Start({"-screenshot:" + (dir_ / "after.png").string()});
@@ -396,6 +402,9 @@ TEST_F(ProgramTest, SettingsDialogCancelF2AndDragsChangeNothing) {
 
 TEST_F(ProgramTest, AnotherMultisampleTypeAppliedWithOkDrawsTheCubeAgain) {
     if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "needs xdotool";
+    // Clicks and keys go to whatever window is on top: a display of our own.
+    test_support::PrivateDisplay display;
+    ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
     {
         // What the display offers: the multisample list opened, its second
         // row (dark text on the light list) looked at.
