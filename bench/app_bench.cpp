@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "app/turn_animation.h"
 #include "app/vexaloid.h"
@@ -15,11 +16,16 @@
 
 namespace {
 
-// With state.range(0) == 0 the frame is not presented: what the program
-// itself costs (frame move, render submission, GUI) without the driver's way
-// to the screen.
+double ThreadCpuMicroseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// The counter submit_cpu_us is the main thread's CPU time of the program's
+// own part of a frame (frame move, render submission, GUI) without the
+// present, which is the driver's way to the screen.
 void BM_ProgramFrame(benchmark::State& state) {
-    const bool bPresent = state.range(0) != 0;
     FWTestResetState();
     PlatformSetCommandLine(std::vector<std::wstring>{L"trevolia_bench", L"-noerrormsgboxes"});
     VexaloidSetUp();
@@ -32,20 +38,24 @@ void BM_ProgramFrame(benchmark::State& state) {
     IDirect3DDevice9* pd3dDevice = FWGetD3DDevice();
     KeyboardProc(0x20, true, false, nullptr);  // the credit lines too
     double fTime = 0.0;
+    double fSubmit = 0.0;
     const float fElapsed = 1.0f / 60.0f;
     for (auto _ : state) {
         if (!g_bTurning) OnGUIEvent(EVENT_BUTTON_CLICKED, 101, nullptr, nullptr);
         fTime += fElapsed;
+        const double fStart = ThreadCpuMicroseconds();
         OnFrameMove(pd3dDevice, fTime, fElapsed, nullptr);
         OnFrameRender(pd3dDevice, fTime, fElapsed, nullptr);
-        if (bPresent) pd3dDevice->Present(nullptr, nullptr, nullptr, nullptr);
+        fSubmit += ThreadCpuMicroseconds() - fStart;
+        pd3dDevice->Present(nullptr, nullptr, nullptr, nullptr);
     }
+    state.counters["submit_cpu_us"] = benchmark::Counter(fSubmit, benchmark::Counter::kAvgIterations);
     FWShutdown(0);
 }
 // CPU time is the main thread's (frame move, render submission, GUI); the
 // rasterising threads of a software driver are not counted, the wall time
 // includes them.
-BENCHMARK(BM_ProgramFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ProgramFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 long ResidentKb() {
     std::FILE* f = std::fopen("/proc/self/status", "r");
