@@ -10,11 +10,27 @@
 #include <ctime>
 
 #include "app/turn_animation.h"
+#include "bench/resident_memory.h"
 #include "app/vexaloid.h"
 #include "common/fw_testsupport.h"
 #include "platform/window/system.h"
 
 namespace {
+
+// The program's set-up on a 640 x 480 window: its device, or null (the
+// benchmark skipped) when there is no display.
+IDirect3DDevice9* StartProgram(benchmark::State& state) {
+    FWTestResetState();
+    PlatformSetCommandLine(std::vector<std::wstring>{L"trevolia_bench", L"-noerrormsgboxes"});
+    VexaloidSetUp();
+    if (FAILED(FWInit()) || FAILED(FWCreateWindow(L"Trevolia")) ||
+        FAILED(FWCreateDevice(0, true, 640, 480, IsDeviceAcceptable, ModifyDeviceSettings))) {
+        state.SkipWithError("no window or device (is there an X server?)");
+        FWShutdown(1);
+        return nullptr;
+    }
+    return FWGetD3DDevice();
+}
 
 double ThreadCpuMicroseconds() {
     timespec t{};
@@ -26,16 +42,8 @@ double ThreadCpuMicroseconds() {
 // own part of a frame (frame move, render submission, GUI) without the
 // present, which is the driver's way to the screen.
 void BM_ProgramFrame(benchmark::State& state) {
-    FWTestResetState();
-    PlatformSetCommandLine(std::vector<std::wstring>{L"trevolia_bench", L"-noerrormsgboxes"});
-    VexaloidSetUp();
-    if (FAILED(FWInit()) || FAILED(FWCreateWindow(L"Trevolia")) ||
-        FAILED(FWCreateDevice(0, true, 640, 480, IsDeviceAcceptable, ModifyDeviceSettings))) {
-        state.SkipWithError("no window or device (is there an X server?)");
-        FWShutdown(1);
-        return;
-    }
-    IDirect3DDevice9* pd3dDevice = FWGetD3DDevice();
+    IDirect3DDevice9* pd3dDevice = StartProgram(state);
+    if (pd3dDevice == nullptr) return;
     KeyboardProc(0x20, true, false, nullptr);  // the credit lines too
     double fTime = 0.0;
     double fSubmit = 0.0;
@@ -57,31 +65,13 @@ void BM_ProgramFrame(benchmark::State& state) {
 // includes them.
 BENCHMARK(BM_ProgramFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-long ResidentKb() {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (f == nullptr) return -1;
-    char line[256];
-    long kb = -1;
-    while (std::fgets(line, sizeof line, f) != nullptr)
-        if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atol(line + 6);
-    std::fclose(f);
-    return kb;
-}
 
 // Resident memory of the running program after 1000 and after 10000 frames
 // (with turns running throughout): the counters rss_1000_mb and
 // rss_10000_mb. Compare with the bare program of bench/startup.sh.
 void BM_ProgramMemory(benchmark::State& state) {
-    FWTestResetState();
-    PlatformSetCommandLine(std::vector<std::wstring>{L"trevolia_bench", L"-noerrormsgboxes"});
-    VexaloidSetUp();
-    if (FAILED(FWInit()) || FAILED(FWCreateWindow(L"Trevolia")) ||
-        FAILED(FWCreateDevice(0, true, 640, 480, IsDeviceAcceptable, ModifyDeviceSettings))) {
-        state.SkipWithError("no window or device (is there an X server?)");
-        FWShutdown(1);
-        return;
-    }
-    IDirect3DDevice9* pd3dDevice = FWGetD3DDevice();
+    IDirect3DDevice9* pd3dDevice = StartProgram(state);
+    if (pd3dDevice == nullptr) return;
     long rss1000 = 0, rss10000 = 0;
     for (auto _ : state) {
         double fTime = 0.0;

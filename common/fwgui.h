@@ -544,6 +544,13 @@ public:
     bool IsPressed() const { return m_bPressed; }
 
 protected:
+    // The press of the space key or the left button that buttons, check
+    // boxes and radio buttons share: down presses (the mouse is captured and
+    // the control asks for the focus), up releases.
+    enum class Press { NotMine, Handled, Released, Clicked };
+    Press TrackKey(UINT uMsg, WPARAM wParam);
+    Press TrackMouse(UINT uMsg, POINT pt);
+
     bool m_bPressed;
 };
 

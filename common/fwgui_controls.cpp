@@ -41,47 +41,52 @@ void CFWStatic::Render(IDirect3DDevice9* pd3dDevice, float fElapsedTime) {
 
 CFWButton::CFWButton(CFWDialog* pDialog) : CFWStatic(pDialog), m_bPressed(false) { m_Type = FW_CONTROL_BUTTON; }
 
-bool CFWButton::HandleKeyboard(UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    (void)lParam;
-    if (!m_bEnabled || !m_bVisible) return false;
-    if (wParam != VK_SPACE) return false;
+CFWButton::Press CFWButton::TrackKey(UINT uMsg, WPARAM wParam) {
+    if (!m_bEnabled || !m_bVisible || wParam != VK_SPACE) return Press::NotMine;
     if (uMsg == WM_KEYDOWN) {
         m_bPressed = true;
-        return true;
+        return Press::Handled;
     }
     if (uMsg == WM_KEYUP) {
-        if (m_bPressed) {
-            m_bPressed = false;
-            m_pDialog->SendEvent(EVENT_BUTTON_CLICKED, true, this);
-        }
-        return true;
+        if (!m_bPressed) return Press::Handled;
+        m_bPressed = false;
+        return Press::Clicked;
     }
-    return false;
+    return Press::NotMine;
 }
 
-bool CFWButton::HandleMouse(UINT uMsg, POINT pt, WPARAM wParam, LPARAM lParam) {
-    (void)wParam;
-    (void)lParam;
-    if (!m_bEnabled || !m_bVisible) return false;
+CFWButton::Press CFWButton::TrackMouse(UINT uMsg, POINT pt) {
+    if (!m_bEnabled || !m_bVisible) return Press::NotMine;
     switch (uMsg) {
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
-            if (!ContainsPoint(pt)) return false;
+            if (!ContainsPoint(pt)) return Press::NotMine;
             m_bPressed = true;
             GuiCaptureMouse();
             if (!m_bHasFocus) m_pDialog->RequestFocus(this);
-            return true;
+            return Press::Handled;
         case WM_LBUTTONUP:
-            if (!m_bPressed) return false;
+            if (!m_bPressed) return Press::NotMine;
             m_bPressed = false;
             GuiReleaseMouse();
-            // Without keyboard input a clicked button does not keep the focus.
-            if (!m_pDialog->m_bKeyboardInput) m_pDialog->ClearFocus();
-            if (ContainsPoint(pt)) m_pDialog->SendEvent(EVENT_BUTTON_CLICKED, true, this);
-            return true;
+            return ContainsPoint(pt) ? Press::Clicked : Press::Released;
         default:
-            return false;
+            return Press::NotMine;
     }
+}
+
+bool CFWButton::HandleKeyboard(UINT uMsg, WPARAM wParam, LPARAM /*lParam*/) {
+    const Press press = TrackKey(uMsg, wParam);
+    if (press == Press::Clicked) m_pDialog->SendEvent(EVENT_BUTTON_CLICKED, true, this);
+    return press != Press::NotMine;
+}
+
+bool CFWButton::HandleMouse(UINT uMsg, POINT pt, WPARAM /*wParam*/, LPARAM /*lParam*/) {
+    const Press press = TrackMouse(uMsg, pt);
+    // Without keyboard input a clicked button does not keep the focus.
+    if ((press == Press::Released || press == Press::Clicked) && !m_pDialog->m_bKeyboardInput) m_pDialog->ClearFocus();
+    if (press == Press::Clicked) m_pDialog->SendEvent(EVENT_BUTTON_CLICKED, true, this);
+    return press != Press::NotMine;
 }
 
 void CFWButton::OnHotkey() {
@@ -121,45 +126,16 @@ void CFWCheckBox::SetCheckedInternal(bool bChecked, bool bFromInput) {
     m_pDialog->SendEvent(EVENT_CHECKBOX_CHANGED, bFromInput, this);
 }
 
-bool CFWCheckBox::HandleKeyboard(UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    (void)lParam;
-    if (!m_bEnabled || !m_bVisible) return false;
-    if (wParam != VK_SPACE) return false;
-    if (uMsg == WM_KEYDOWN) {
-        m_bPressed = true;
-        return true;
-    }
-    if (uMsg == WM_KEYUP) {
-        if (m_bPressed) {
-            m_bPressed = false;
-            SetCheckedInternal(!m_bChecked, true);
-        }
-        return true;
-    }
-    return false;
+bool CFWCheckBox::HandleKeyboard(UINT uMsg, WPARAM wParam, LPARAM /*lParam*/) {
+    const Press press = TrackKey(uMsg, wParam);
+    if (press == Press::Clicked) SetCheckedInternal(!m_bChecked, true);
+    return press != Press::NotMine;
 }
 
-bool CFWCheckBox::HandleMouse(UINT uMsg, POINT pt, WPARAM wParam, LPARAM lParam) {
-    (void)wParam;
-    (void)lParam;
-    if (!m_bEnabled || !m_bVisible) return false;
-    switch (uMsg) {
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-            if (!ContainsPoint(pt)) return false;
-            m_bPressed = true;
-            GuiCaptureMouse();
-            if (!m_bHasFocus) m_pDialog->RequestFocus(this);
-            return true;
-        case WM_LBUTTONUP:
-            if (!m_bPressed) return false;
-            m_bPressed = false;
-            GuiReleaseMouse();
-            if (ContainsPoint(pt)) SetCheckedInternal(!m_bChecked, true);
-            return true;
-        default:
-            return false;
-    }
+bool CFWCheckBox::HandleMouse(UINT uMsg, POINT pt, WPARAM /*wParam*/, LPARAM /*lParam*/) {
+    const Press press = TrackMouse(uMsg, pt);
+    if (press == Press::Clicked) SetCheckedInternal(!m_bChecked, true);
+    return press != Press::NotMine;
 }
 
 void CFWCheckBox::OnHotkey() {
@@ -215,45 +191,16 @@ void CFWRadioButton::Activate() {
     m_pDialog->SendEvent(EVENT_RADIOBUTTON_CHANGED, true, this);
 }
 
-bool CFWRadioButton::HandleKeyboard(UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    (void)lParam;
-    if (!m_bEnabled || !m_bVisible) return false;
-    if (wParam != VK_SPACE) return false;
-    if (uMsg == WM_KEYDOWN) {
-        m_bPressed = true;
-        return true;
-    }
-    if (uMsg == WM_KEYUP) {
-        if (m_bPressed) {
-            m_bPressed = false;
-            Activate();
-        }
-        return true;
-    }
-    return false;
+bool CFWRadioButton::HandleKeyboard(UINT uMsg, WPARAM wParam, LPARAM /*lParam*/) {
+    const Press press = TrackKey(uMsg, wParam);
+    if (press == Press::Clicked) Activate();
+    return press != Press::NotMine;
 }
 
-bool CFWRadioButton::HandleMouse(UINT uMsg, POINT pt, WPARAM wParam, LPARAM lParam) {
-    (void)wParam;
-    (void)lParam;
-    if (!m_bEnabled || !m_bVisible) return false;
-    switch (uMsg) {
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-            if (!ContainsPoint(pt)) return false;
-            m_bPressed = true;
-            GuiCaptureMouse();
-            if (!m_bHasFocus) m_pDialog->RequestFocus(this);
-            return true;
-        case WM_LBUTTONUP:
-            if (!m_bPressed) return false;
-            m_bPressed = false;
-            GuiReleaseMouse();
-            if (ContainsPoint(pt)) Activate();
-            return true;
-        default:
-            return false;
-    }
+bool CFWRadioButton::HandleMouse(UINT uMsg, POINT pt, WPARAM /*wParam*/, LPARAM /*lParam*/) {
+    const Press press = TrackMouse(uMsg, pt);
+    if (press == Press::Clicked) Activate();
+    return press != Press::NotMine;
 }
 
 void CFWRadioButton::OnHotkey() {

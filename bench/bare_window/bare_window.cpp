@@ -5,22 +5,9 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
-#include <cstring>
 
-namespace {
+#include "bench/resident_memory.h"
 
-long ResidentKb() {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (f == nullptr) return -1;
-    char line[256];
-    long kb = -1;
-    while (std::fgets(line, sizeof line, f) != nullptr)
-        if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atol(line + 6);
-    std::fclose(f);
-    return kb;
-}
-
-}  // namespace
 
 int main() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -233,6 +234,36 @@ std::string WaitForWindow() {
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// The program on a display of the test's own, driven with xdotool: clicks
+// and keys go to whatever window is on top, so no other test's window may be
+// there.
+class InteractiveTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        if (IsSkipped()) return;
+        if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "needs xdotool";
+        display_ = std::make_unique<test_support::PrivateDisplay>();
+        ASSERT_TRUE(display_->Ok()) << "Xvfb did not start";
+    }
+    void TearDown() override {
+        display_.reset();
+        ProgramTest::TearDown();
+    }
+    // Starts the program, which writes its last frame to <shot> in the test's
+    // folder when it closes, and waits for its window (window_, empty when
+    // none came).
+    pid_t Launch(const std::string& shot) {
+        const pid_t pid = Start({"-screenshot:" + (dir_ / shot).string()});
+        window_ = WaitForWindow();
+        Pause(500);
+        return pid;
+    }
+
+    std::unique_ptr<test_support::PrivateDisplay> display_;
+    std::string window_;
+};
+
 // The pictures F12 writes into the program's folder, oldest first.
 std::vector<fs::path> DatedShots(const fs::path& dir) {
     std::vector<fs::path> shots;
@@ -249,16 +280,11 @@ bool Near(uint32_t p, int r, int g, int b, int tol) {
            std::abs(static_cast<int>(p & 0xFF) - b) <= tol;
 }
 
-TEST_F(ProgramTest, UserPlaysAsAPersonWould) {
-    if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "needs xdotool";
-    // Clicks and keys go to whatever window is on top: a display of our own.
-    test_support::PrivateDisplay display;
-    ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
+TEST_F(InteractiveTest, UserPlaysAsAPersonWould) {
 
-    const pid_t pid = Start({"-screenshot:" + (dir_ / "last.png").string()});
-    const std::string window = WaitForWindow();
+    const pid_t pid = Launch("last.png");
+    const std::string window = window_;
     ASSERT_FALSE(window.empty());
-    Pause(700);
     const std::string w = " --window " + window + " ";
     // F12, then the picture it wrote (F12 names pictures by the second).
     auto shoot = [&](const std::string& name) {
@@ -327,15 +353,10 @@ bool NearColour(uint32_t p, uint32_t c, int tol) {
     return true;
 }
 
-TEST_F(ProgramTest, F2ShowsTheSettingsDialogOverTheWholeWindow) {
-    if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "needs xdotool";
-    // Clicks and keys go to whatever window is on top: a display of our own.
-    test_support::PrivateDisplay display;
-    ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
-    const pid_t pid = Start({"-screenshot:" + (dir_ / "dialog.png").string()});
-    const std::string window = WaitForWindow();
+TEST_F(InteractiveTest, F2ShowsTheSettingsDialogOverTheWholeWindow) {
+    const pid_t pid = Launch("dialog.png");
+    const std::string window = window_;
     ASSERT_FALSE(window.empty());
-    Pause(500);
     Xdotool("key --window " + window + " F2");
     Pause(1500);
     Xdotool("key --window " + window + " Escape");
@@ -353,17 +374,12 @@ TEST_F(ProgramTest, F2ShowsTheSettingsDialogOverTheWholeWindow) {
     EXPECT_TRUE(HasColourNear(shot, 200, 50, 500, 73, 255, 255, 255, 30)) << "adapter";
 }
 
-TEST_F(ProgramTest, SettingsDialogCancelF2AndDragsChangeNothing) {
-    if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "needs xdotool";
-    // Clicks and keys go to whatever window is on top: a display of our own.
-    test_support::PrivateDisplay display;
-    ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
+TEST_F(InteractiveTest, SettingsDialogCancelF2AndDragsChangeNothing) {
     ASSERT_EQ(Run({"-quitafterframe:20", "-screenshot:" + (dir_ / "start.png").string()}), 0);
 
-    const pid_t pid = Start({"-screenshot:" + (dir_ / "after.png").string()});
-    const std::string window = WaitForWindow();
+    const pid_t pid = Launch("after.png");
+    const std::string window = window_;
     ASSERT_FALSE(window.empty());
-    Pause(500);
     // Open with F2, drag over the dialog, choose another vertical sync and
     // Cancel; open again, drag, close with F2.
     for (int round = 0; round < 2; ++round) {
@@ -400,18 +416,13 @@ TEST_F(ProgramTest, SettingsDialogCancelF2AndDragsChangeNothing) {
     EXPECT_EQ(Differences(start, after, 180, 120, 440, 380), 0);
 }
 
-TEST_F(ProgramTest, AnotherMultisampleTypeAppliedWithOkDrawsTheCubeAgain) {
-    if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "needs xdotool";
-    // Clicks and keys go to whatever window is on top: a display of our own.
-    test_support::PrivateDisplay display;
-    ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
+TEST_F(InteractiveTest, AnotherMultisampleTypeAppliedWithOkDrawsTheCubeAgain) {
     {
         // What the display offers: the multisample list opened, its second
         // row (dark text on the light list) looked at.
-        const pid_t pid = Start({"-screenshot:" + (dir_ / "list.png").string()});
-        const std::string window = WaitForWindow();
+        const pid_t pid = Launch("list.png");
+        const std::string window = window_;
         ASSERT_FALSE(window.empty());
-        Pause(500);
         Xdotool("key --window " + window + " F2");
         Pause(1000);
         Xdotool("mousemove --window " + window + " 350 326 click 1");
@@ -423,10 +434,9 @@ TEST_F(ProgramTest, AnotherMultisampleTypeAppliedWithOkDrawsTheCubeAgain) {
     }
     ASSERT_EQ(Run({"-quitafterframe:20", "-screenshot:" + (dir_ / "start.png").string()}), 0);
 
-    const pid_t pid = Start({"-screenshot:" + (dir_ / "after.png").string()});
-    const std::string window = WaitForWindow();
+    const pid_t pid = Launch("after.png");
+    const std::string window = window_;
     ASSERT_FALSE(window.empty());
-    Pause(500);
     Xdotool("key --window " + window + " F2");
     Pause(1000);
     // The multisample box opened and closed again keeps the focus; the
