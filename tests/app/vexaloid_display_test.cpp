@@ -51,8 +51,22 @@ int RunProgram(int nFrames, const std::vector<std::wstring>& extra, std::functio
     return nExitCode;
 }
 
-#define REQUIRE_DISPLAY() \
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X server"
+// The program's objects live once per process, as in the program: each
+// test runs the program in a process of its own (as ctest runs them).
+bool g_bProgramRan = false;
+
+#define REQUIRE_DISPLAY()                                                                    \
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X server";             \
+    if (g_bProgramRan) GTEST_SKIP() << "the program ran in this process already: run alone"; \
+    g_bProgramRan = true
+
+// Frames counted: 1100 (after 200 to warm up); a sanitizer build, which
+// draws with the slow reference rasteriser, counts 100 after 100.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kWarmFrames = 100, kLastFrame = 200;
+#else
+constexpr int kWarmFrames = 200, kLastFrame = 1300;
+#endif
 
 TEST(VexaloidProgram, FrameLoopAllocatesNothingWhileTheCubeTurns) {
     REQUIRE_DISPLAY();
@@ -60,28 +74,28 @@ TEST(VexaloidProgram, FrameLoopAllocatesNothingWhileTheCubeTurns) {
     long nAllocations = -1;
     int nTurnsStarted = 0;
     const int ids[] = {101, 302, 603, 402, 201, 503};
-    const int rc = RunProgram(1300, {}, [&](int n) {
+    const int rc = RunProgram(kLastFrame, {}, [&](int n) {
         if (n == 2) {
             // Everything drawn once before counting: credits, a turn, Mix.
             KeyboardProc(0x20, true, false, nullptr);
             OnGUIEvent(EVENT_BUTTON_CLICKED, 101, nullptr, nullptr);
             OnGUIEvent(EVENT_BUTTON_CLICKED, IDC_MIX, nullptr, nullptr);
         }
-        if (n == 200) counter.emplace();
+        if (n == kWarmFrames) counter.emplace();
         // A quarter turn at a time, as fast as the slider allows.
-        if (n > 200 && n < 1300 && !g_bTurning) {
+        if (n > kWarmFrames && n < kLastFrame && !g_bTurning) {
             g_fTurnSpeed = 10.125f;
             OnGUIEvent(EVENT_BUTTON_CLICKED, ids[nTurnsStarted % 6], nullptr, nullptr);
             ++nTurnsStarted;
         }
-        if (n == 1300) {
+        if (n == kLastFrame) {
             nAllocations = counter->Count();
             counter.reset();
         }
     });
     ASSERT_EQ(rc, 0);
     EXPECT_GT(nTurnsStarted, 5);
-    EXPECT_EQ(nAllocations, 0) << "over 1100 frames";
+    EXPECT_EQ(nAllocations, 0) << "over " << kLastFrame - kWarmFrames << " frames";
 }
 
 TEST(VexaloidProgram, FontsFollowTheBackBufferAndTheLightFollowsTheCamera) {
@@ -132,9 +146,10 @@ TEST(VexaloidProgram, ResizeKeepsTheGameAndScalesTheHud) {
     double fTimeBefore = 0, fTimeAfter = 0;
     D3DXFONT_DESCW lines{};
     POINT hudAt{};
-    const int rc = RunProgram(200, {}, [&](int n) {
+    // Time advances by 0.05 s a frame: the turn is over long before frame 60.
+    const int rc = RunProgram(120, {L"-constantframetime:0.05"}, [&](int n) {
         if (n == 5) OnGUIEvent(EVENT_BUTTON_CLICKED, 101, nullptr, nullptr);
-        if (n == 100) {
+        if (n == 60) {
             ASSERT_FALSE(g_bTurning);
             std::copy(CubeletFaces(0), CubeletFaces(0) + kFaceSlotCount, turned);
             fTimeBefore = FWGetTime();
@@ -142,7 +157,7 @@ TEST(VexaloidProgram, ResizeKeepsTheGameAndScalesTheHud) {
             AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, false);
             SetWindowPos(FWGetHWND(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
         }
-        if (n == 199) {
+        if (n == 119) {
             bSameFaces = std::equal(turned, turned + kFaceSlotCount, CubeletFaces(0), [](auto& a, auto& b) {
                 return std::memcmp(&a, &b, sizeof a) == 0;
             });
