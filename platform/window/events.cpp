@@ -293,16 +293,21 @@ bool MouseButtonHeld() {
 }
 
 // Closes the bursts that are over with WM_EXITSIZEMOVE.
+// Runs on every pass of the message loop: the pointer's buttons (a round
+// trip to the display) are asked only while some window is in a burst.
 void EndSizeBursts() {
-    const bool held = MouseButtonHeld();
-    const int64_t now = NowMs();
+    int held = -1;  // not asked yet
+    int64_t now = 0;
     for (size_t i = 0; i < WindowCount(); ++i) {
-        const HWND hwnd = WindowAt(i);
-        PlatformWindow* w = Lookup(hwnd);
-        if (w == nullptr || !w->sizeBurst) continue;
+        PlatformWindow* w = WindowAt(i);
+        if (!w->sizeBurst) continue;
+        if (held < 0) {
+            held = MouseButtonHeld() ? 1 : 0;
+            now = NowMs();
+        }
         if (held && now - w->lastSizeChangeMs < kSizeBurstEndMs) continue;
         w->sizeBurst = false;
-        Push(hwnd, WM_EXITSIZEMOVE, 0, 0, SDL_GetTicks(), g_events.cursorPos);
+        Push(w, WM_EXITSIZEMOVE, 0, 0, SDL_GetTicks(), g_events.cursorPos);
     }
 }
 
