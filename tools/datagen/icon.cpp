@@ -1,8 +1,8 @@
 #include "tools/datagen/icon.h"
 
-#include <array>
 #include <filesystem>
 
+#include "platform/formats/image.h"
 #include "tools/datagen/datagen.h"
 #include "tools/datagen/raster.h"
 
@@ -32,33 +32,6 @@ void DrawFace(Canvas& c, Point o, Point u, Point v, const Rgba& sticker, double 
         }
 }
 
-uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
-void PutBig32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
-}
-
-void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-    PutBig32(out, static_cast<uint32_t>(data.size()));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    PutBig32(out, Crc32(out.data() + start, out.size() - start));
-}
-
 }  // namespace
 
 std::vector<uint8_t> BuildIcon(int size) {
@@ -79,42 +52,7 @@ std::vector<uint8_t> BuildIcon(int size) {
 }
 
 std::vector<uint8_t> MakePng(int width, int height, const std::vector<uint8_t>& rgba) {
-    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> header;
-    PutBig32(header, static_cast<uint32_t>(width));
-    PutBig32(header, static_cast<uint32_t>(height));
-    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter choice, no interlace
-    PutChunk(out, "IHDR", header);
-
-    // The rows, each with filter type 0, in stored deflate blocks.
-    std::vector<uint8_t> raw;
-    const size_t row = static_cast<size_t>(width) * 4;
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);
-        raw.insert(raw.end(), rgba.begin() + static_cast<ptrdiff_t>(y * row),
-                   rgba.begin() + static_cast<ptrdiff_t>((y + 1) * row));
-    }
-    std::vector<uint8_t> z = {0x78, 0x01};
-    size_t pos = 0;
-    do {
-        const size_t n = raw.size() - pos < 65535 ? raw.size() - pos : 65535;
-        z.push_back(pos + n == raw.size() ? 1 : 0);
-        z.push_back(static_cast<uint8_t>(n));
-        z.push_back(static_cast<uint8_t>(n >> 8));
-        z.push_back(static_cast<uint8_t>(~n));
-        z.push_back(static_cast<uint8_t>(~n >> 8));
-        z.insert(z.end(), raw.begin() + static_cast<ptrdiff_t>(pos), raw.begin() + static_cast<ptrdiff_t>(pos + n));
-        pos += n;
-    } while (pos < raw.size());
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutBig32(z, (b << 16) | a);
-    PutChunk(out, "IDAT", z);
-    PutChunk(out, "IEND", {});
-    return out;
+    return ImageEncodePng(static_cast<UINT>(width), static_cast<UINT>(height), rgba.data(), true);
 }
 
 bool WriteIconTheme(const std::string& folder, const std::string& name, std::string* error) {

@@ -15,8 +15,8 @@ constexpr int kIconSizes[] = {48, 128, 256};
 // The icon at size x size pixels as R G B A bytes, rows top to bottom.
 std::vector<uint8_t> BuildIcon(int size);
 
-// A PNG file (8-bit RGBA, stored deflate blocks: no compression library)
-// of an RGBA image.
+// A PNG file (8-bit RGBA) of an RGBA image, written by the layer's image
+// encoder.
 std::vector<uint8_t> MakePng(int width, int height, const std::vector<uint8_t>& rgba);
 
 // Writes <folder>/<N>x<N>/apps/<name>.png for every size of kIconSizes.
