@@ -108,15 +108,17 @@ int Differences(const DecodedImage& a, const DecodedImage& b, UINT x0, UINT y0, 
     return n;
 }
 
+// Whether a pixel is within tol of the colour in every channel.
+bool Near(uint32_t p, int r, int g, int b, int tol) {
+    return std::abs(static_cast<int>(p >> 16 & 0xFF) - r) <= tol && std::abs(static_cast<int>(p >> 8 & 0xFF) - g) <= tol &&
+           std::abs(static_cast<int>(p & 0xFF) - b) <= tol;
+}
+
 // Whether some pixel of the rectangle is close to the colour.
 bool HasColourNear(const DecodedImage& image, UINT x0, UINT y0, UINT x1, UINT y1, int r, int g, int b, int tol) {
     for (UINT y = y0; y < y1; ++y)
-        for (UINT x = x0; x < x1; ++x) {
-            const uint32_t p = Pixel(image, x, y);
-            const int pr = static_cast<int>(p >> 16 & 0xFF), pg = static_cast<int>(p >> 8 & 0xFF),
-                      pb = static_cast<int>(p & 0xFF);
-            if (std::abs(pr - r) <= tol && std::abs(pg - g) <= tol && std::abs(pb - b) <= tol) return true;
-        }
+        for (UINT x = x0; x < x1; ++x)
+            if (Near(Pixel(image, x, y), r, g, b, tol)) return true;
     return false;
 }
 
@@ -275,17 +277,12 @@ std::vector<fs::path> DatedShots(const fs::path& dir) {
     return shots;
 }
 
-bool Near(uint32_t p, int r, int g, int b, int tol) {
-    return std::abs(static_cast<int>(p >> 16 & 0xFF) - r) <= tol && std::abs(static_cast<int>(p >> 8 & 0xFF) - g) <= tol &&
-           std::abs(static_cast<int>(p & 0xFF) - b) <= tol;
-}
 
 TEST_F(InteractiveTest, UserPlaysAsAPersonWould) {
 
     const pid_t pid = Launch("last.png");
-    const std::string window = window_;
-    ASSERT_FALSE(window.empty());
-    const std::string w = " --window " + window + " ";
+    ASSERT_FALSE(window_.empty());
+    const std::string w = " --window " + window_ + " ";
     // F12, then the picture it wrote (F12 names pictures by the second).
     auto shoot = [&](const std::string& name) {
         Pause(1100);
@@ -329,7 +326,7 @@ TEST_F(InteractiveTest, UserPlaysAsAPersonWould) {
     EXPECT_EQ(Differences(mixed, dragged, 10, 64, 120, 100), 0);   // "moves: 0" unchanged
 
     // A bigger window: the back buffer, the cube and the panel follow.
-    Xdotool("windowsize " + window + " 800 600");
+    Xdotool("windowsize " + window_ + " 800 600");
     const DecodedImage resized = shoot("resized");
     ASSERT_EQ(resized.info.Width, 800u);
     EXPECT_EQ(resized.info.Height, 600u);
@@ -348,18 +345,15 @@ constexpr uint32_t kDialogTopLeft = 0x628ACE;
 constexpr uint32_t kDialogBottomRight = 0x0A49B3;
 
 bool NearColour(uint32_t p, uint32_t c, int tol) {
-    for (int shift : {0, 8, 16})
-        if (std::abs(static_cast<int>(p >> shift & 0xFF) - static_cast<int>(c >> shift & 0xFF)) > tol) return false;
-    return true;
+    return Near(p, static_cast<int>(c >> 16 & 0xFF), static_cast<int>(c >> 8 & 0xFF), static_cast<int>(c & 0xFF), tol);
 }
 
 TEST_F(InteractiveTest, F2ShowsTheSettingsDialogOverTheWholeWindow) {
     const pid_t pid = Launch("dialog.png");
-    const std::string window = window_;
-    ASSERT_FALSE(window.empty());
-    Xdotool("key --window " + window + " F2");
+    ASSERT_FALSE(window_.empty());
+    Xdotool("key --window " + window_ + " F2");
     Pause(1500);
-    Xdotool("key --window " + window + " Escape");
+    Xdotool("key --window " + window_ + " Escape");
     ASSERT_EQ(Wait(pid), 0);
 
     const DecodedImage shot = Load(dir_ / "dialog.png");
@@ -378,34 +372,33 @@ TEST_F(InteractiveTest, SettingsDialogCancelF2AndDragsChangeNothing) {
     ASSERT_EQ(Run({"-quitafterframe:20", "-screenshot:" + (dir_ / "start.png").string()}), 0);
 
     const pid_t pid = Launch("after.png");
-    const std::string window = window_;
-    ASSERT_FALSE(window.empty());
+    ASSERT_FALSE(window_.empty());
     // Open with F2, drag over the dialog, choose another vertical sync and
     // Cancel; open again, drag, close with F2.
     for (int round = 0; round < 2; ++round) {
-        Xdotool("key --window " + window + " F2");
+        Xdotool("key --window " + window_ + " F2");
         Pause(1000);
-        Xdotool("mousemove --window " + window + " 100 440 mousedown 1");
+        Xdotool("mousemove --window " + window_ + " 100 440 mousedown 1");
         for (int i = 1; i <= 10; ++i)
-            Xdotool("mousemove --window " + window + " " + std::to_string(100 + 8 * i) + " 440");
+            Xdotool("mousemove --window " + window_ + " " + std::to_string(100 + 8 * i) + " 440");
         Xdotool("mouseup 1");
         Pause(600);
         if (round == 0) {
             // Vertical sync from "Off" to "On": the box opened and closed
             // again keeps the focus, and the arrow key picks.
-            Xdotool("mousemove --window " + window + " 350 401 click 1");
+            Xdotool("mousemove --window " + window_ + " 350 401 click 1");
             Pause(600);
             Xdotool("click 1");
             Pause(600);
-            Xdotool("key --window " + window + " Up");
+            Xdotool("key --window " + window_ + " Up");
             Pause(600);
-            Xdotool("mousemove --window " + window + " 350 450 click 1");
+            Xdotool("mousemove --window " + window_ + " 350 450 click 1");
         } else {
-            Xdotool("key --window " + window + " F2");
+            Xdotool("key --window " + window_ + " F2");
         }
         Pause(1000);
     }
-    Xdotool("key --window " + window + " Escape");
+    Xdotool("key --window " + window_ + " Escape");
     ASSERT_EQ(Wait(pid), 0);
 
     const DecodedImage start = Load(dir_ / "start.png");
@@ -421,13 +414,12 @@ TEST_F(InteractiveTest, AnotherMultisampleTypeAppliedWithOkDrawsTheCubeAgain) {
         // What the display offers: the multisample list opened, its second
         // row (dark text on the light list) looked at.
         const pid_t pid = Launch("list.png");
-        const std::string window = window_;
-        ASSERT_FALSE(window.empty());
-        Xdotool("key --window " + window + " F2");
+        ASSERT_FALSE(window_.empty());
+        Xdotool("key --window " + window_ + " F2");
         Pause(1000);
-        Xdotool("mousemove --window " + window + " 350 326 click 1");
+        Xdotool("mousemove --window " + window_ + " 350 326 click 1");
         Pause(1500);
-        Xdotool("key --window " + window + " Escape");
+        Xdotool("key --window " + window_ + " Escape");
         ASSERT_EQ(Wait(pid), 0);
         if (!HasColourNear(Load(dir_ / "list.png"), 210, 362, 450, 377, 0, 0, 0, 60))
             GTEST_SKIP() << "this display offers one multisample type only";
@@ -435,21 +427,20 @@ TEST_F(InteractiveTest, AnotherMultisampleTypeAppliedWithOkDrawsTheCubeAgain) {
     ASSERT_EQ(Run({"-quitafterframe:20", "-screenshot:" + (dir_ / "start.png").string()}), 0);
 
     const pid_t pid = Launch("after.png");
-    const std::string window = window_;
-    ASSERT_FALSE(window.empty());
-    Xdotool("key --window " + window + " F2");
+    ASSERT_FALSE(window_.empty());
+    Xdotool("key --window " + window_ + " F2");
     Pause(1000);
     // The multisample box opened and closed again keeps the focus; the
     // arrow key then walks to the last type the display offers.
-    Xdotool("mousemove --window " + window + " 350 326 click 1");
+    Xdotool("mousemove --window " + window_ + " 350 326 click 1");
     Pause(600);
     Xdotool("click 1");
     Pause(600);
-    Xdotool("key --window " + window + " Down Down Down Down Down Down");
+    Xdotool("key --window " + window_ + " Down Down Down Down Down Down");
     Pause(600);
-    Xdotool("mousemove --window " + window + " 266 450 click 1");
+    Xdotool("mousemove --window " + window_ + " 266 450 click 1");
     Pause(2000);
-    Xdotool("key --window " + window + " Escape");
+    Xdotool("key --window " + window_ + " Escape");
     ASSERT_EQ(Wait(pid), 0);
 
     const DecodedImage start = Load(dir_ / "start.png");
