@@ -347,9 +347,7 @@ void fw_detail::FWUpdateStaticFrameStats() {
     if (pDeviceSettings == nullptr) return;
     CD3DEnumeration* pEnum = s.GetD3DEnumeration();
     if (pEnum == nullptr) return;
-    CD3DEnumDeviceSettingsCombo* pDeviceSettingsCombo = pEnum->GetDeviceSettingsCombo(
-        pDeviceSettings->AdapterOrdinal, pDeviceSettings->DeviceType, pDeviceSettings->AdapterFormat,
-        pDeviceSettings->pp.BackBufferFormat, pDeviceSettings->pp.Windowed);
+    CD3DEnumDeviceSettingsCombo* pDeviceSettingsCombo = pEnum->GetDeviceSettingsCombo(pDeviceSettings);
     if (pDeviceSettingsCombo == nullptr) return;
 
     wchar_t strFmt[100];
@@ -433,11 +431,8 @@ void fw_detail::FWUpdateDeviceStats(D3DDEVTYPE DeviceType, DWORD BehaviorFlags,
         StringCchCatW(pstrDeviceStats, nSize, L": ");
         CD3DEnumeration* pEnum = s.GetD3DEnumeration();
         FWDeviceSettings* pDeviceSettings = s.GetCurrentDeviceSettings();
-        CD3DEnumDeviceSettingsCombo* pDeviceSettingsCombo = nullptr;
-        if (pEnum != nullptr && pDeviceSettings != nullptr)
-            pDeviceSettingsCombo = pEnum->GetDeviceSettingsCombo(
-                pDeviceSettings->AdapterOrdinal, pDeviceSettings->DeviceType, pDeviceSettings->AdapterFormat,
-                pDeviceSettings->pp.BackBufferFormat, pDeviceSettings->pp.Windowed);
+        CD3DEnumDeviceSettingsCombo* pDeviceSettingsCombo =
+            pEnum != nullptr ? pEnum->GetDeviceSettingsCombo(pDeviceSettings) : nullptr;
         if (pDeviceSettingsCombo != nullptr && pDeviceSettingsCombo->pAdapterInfo != nullptr) {
             StringCchCatW(pstrDeviceStats, nSize, pDeviceSettingsCombo->pAdapterInfo->szUniqueDescription);
         } else if (pAdapterIdentifier != nullptr) {
