@@ -895,11 +895,12 @@ void FWShutdown(int nExitCode) {
     // has no such edition, so there is nothing to start.
 }
 
-void fw_detail::FWShutdownAfterFailure() {
-    int nExitCode = FWGetExitCode();
-    if (nExitCode == 0 || nExitCode == 11) nExitCode = 1;
-    FWShutdown(nExitCode);
+int fw_detail::FWFailureExitCode() {
+    const int nExitCode = FWGetExitCode();
+    return nExitCode == 0 || nExitCode == 11 ? 1 : nExitCode;
 }
+
+void fw_detail::FWShutdownAfterFailure() { FWShutdown(FWFailureExitCode()); }
 
 // --- reference-device warning -------------------------------------------------------------------
 

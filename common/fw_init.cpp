@@ -22,19 +22,25 @@ bool IsNextArg(const wchar_t*& strCmdLine, const wchar_t* strArg) {
     return false;
 }
 
-// When the position holds ":value", copies the value (at most 256
-// characters, cut at the first blank or control character) and moves past it.
+// Copies the text up to its first blank or control character, at most 256
+// characters of it; the number of characters copied.
 constexpr size_t kFlagSize = 257;
-bool GetCmdParam(const wchar_t*& strCmdLine, wchar_t* strFlag) {
-    if (*strCmdLine != L':') return false;
-    strCmdLine++;
+size_t CopyToken(const wchar_t* strText, wchar_t* strFlag) {
     size_t n = 0;
-    while (n < kFlagSize - 1 && strCmdLine[n] > 32) {
-        strFlag[n] = strCmdLine[n];
+    while (n < kFlagSize - 1 && strText[n] > 32) {
+        strFlag[n] = strText[n];
         ++n;
     }
     strFlag[n] = 0;
-    strCmdLine += n;
+    return n;
+}
+
+// When the position holds ":value", copies the value (as CopyToken) and
+// moves past it.
+bool GetCmdParam(const wchar_t*& strCmdLine, wchar_t* strFlag) {
+    if (*strCmdLine != L':') return false;
+    strCmdLine++;
+    strCmdLine += CopyToken(strCmdLine, strFlag);
     while (*strCmdLine > 32) strCmdLine++;  // the part beyond 256 characters
     return true;
 }
@@ -136,12 +142,7 @@ void fw_detail::FWParseCommandLine() {
 
         // Report the whole argument, cut at its first blank or control character.
         wchar_t strFlag[kFlagSize];
-        size_t n = 0;
-        while (n < kFlagSize - 1 && strArg[n] > 32) {
-            strFlag[n] = strArg[n];
-            ++n;
-        }
-        strFlag[n] = 0;
+        CopyToken(strArg, strFlag);
         FWOutputDebugString(L"Unrecognized flag: %s\n", strFlag);
     }
 }

@@ -252,9 +252,10 @@ HRESULT FWReset3DEnvironment();
 void FWCleanup3DEnvironment(bool bReleaseSettings = true);
 void FWCheckForWindowSizeChange();
 void FWCheckForWindowChangingMonitors();
-// Shuts down after a failure the framework cannot recover from, keeping the
-// failure in the exit code: the code the error display stored, or 1 when
-// none was stored (0 or the reference-device 11).
+// The exit code of a failure the framework cannot recover from: the code the
+// error display stored, or 1 when none was stored (0 or the reference-device 11).
+int FWFailureExitCode();
+// Shuts down with FWFailureExitCode().
 void FWShutdownAfterFailure();
 // Creates the default window unless one exists; E_FAIL when a window was
 // asked for before and could not be made.

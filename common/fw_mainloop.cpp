@@ -7,24 +7,13 @@
 
 using namespace fw_detail;
 
-namespace {
-
-// On a failure the loop cannot recover from, a normal (0) or reference-device
-// (11) exit code becomes the generic failure.
-void MarkExitCodeFailed() {
-    FWState& s = GetFWState();
-    if (s.GetExitCode() == 0 || s.GetExitCode() == 11) s.SetExitCode(1);
-}
-
-}  // namespace
-
 // --- main loop ---------------------------------------------------------------------------
 
 HRESULT FWMainLoop(HACCEL hAccel) {
     FWState& s = GetFWState();
 
     if (s.GetInsideDeviceCallback() || s.GetInsideMainloop()) {
-        MarkExitCodeFailed();
+        s.SetExitCode(FWFailureExitCode());
         return FWTrace(__FILE__, __LINE__, E_FAIL, L"FWMainLoop", true);
     }
 
@@ -33,20 +22,20 @@ HRESULT FWMainLoop(HACCEL hAccel) {
     // Perform the missing steps with defaults.
     if (!s.GetDeviceCreated()) {
         if (s.GetDeviceCreateCalled()) {
-            MarkExitCodeFailed();
+            s.SetExitCode(FWFailureExitCode());
             s.SetInsideMainloop(false);
             return E_FAIL;
         }
         HRESULT hr = FWCreateDevice(D3DADAPTER_DEFAULT, true, 0, 0, nullptr, nullptr, nullptr);
         if (FAILED(hr)) {
-            MarkExitCodeFailed();
+            s.SetExitCode(FWFailureExitCode());
             s.SetInsideMainloop(false);
             return hr;
         }
     }
 
     if (!s.GetInited() || !s.GetWindowCreated() || !s.GetDeviceCreated()) {
-        MarkExitCodeFailed();
+        s.SetExitCode(FWFailureExitCode());
         s.SetInsideMainloop(false);
         return FWTrace(__FILE__, __LINE__, E_FAIL, L"FWMainLoop", true);
     }
@@ -358,9 +347,7 @@ void fw_detail::FWUpdateStaticFrameStats() {
     if (pDeviceSettings == nullptr) return;
     CD3DEnumeration* pEnum = s.GetD3DEnumeration();
     if (pEnum == nullptr) return;
-    CD3DEnumDeviceSettingsCombo* pDeviceSettingsCombo = pEnum->GetDeviceSettingsCombo(
-        pDeviceSettings->AdapterOrdinal, pDeviceSettings->DeviceType, pDeviceSettings->AdapterFormat,
-        pDeviceSettings->pp.BackBufferFormat, pDeviceSettings->pp.Windowed);
+    CD3DEnumDeviceSettingsCombo* pDeviceSettingsCombo = pEnum->GetDeviceSettingsCombo(pDeviceSettings);
     if (pDeviceSettingsCombo == nullptr) return;
 
     wchar_t strFmt[100];
@@ -444,11 +431,8 @@ void fw_detail::FWUpdateDeviceStats(D3DDEVTYPE DeviceType, DWORD BehaviorFlags,
         StringCchCatW(pstrDeviceStats, nSize, L": ");
         CD3DEnumeration* pEnum = s.GetD3DEnumeration();
         FWDeviceSettings* pDeviceSettings = s.GetCurrentDeviceSettings();
-        CD3DEnumDeviceSettingsCombo* pDeviceSettingsCombo = nullptr;
-        if (pEnum != nullptr && pDeviceSettings != nullptr)
-            pDeviceSettingsCombo = pEnum->GetDeviceSettingsCombo(
-                pDeviceSettings->AdapterOrdinal, pDeviceSettings->DeviceType, pDeviceSettings->AdapterFormat,
-                pDeviceSettings->pp.BackBufferFormat, pDeviceSettings->pp.Windowed);
+        CD3DEnumDeviceSettingsCombo* pDeviceSettingsCombo =
+            pEnum != nullptr ? pEnum->GetDeviceSettingsCombo(pDeviceSettings) : nullptr;
         if (pDeviceSettingsCombo != nullptr && pDeviceSettingsCombo->pAdapterInfo != nullptr) {
             StringCchCatW(pstrDeviceStats, nSize, pDeviceSettingsCombo->pAdapterInfo->szUniqueDescription);
         } else if (pAdapterIdentifier != nullptr) {

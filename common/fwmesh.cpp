@@ -336,24 +336,16 @@ HRESULT CFWMesh::Render(ID3DXEffect* pEffect, D3DXHANDLE hTexture, D3DXHANDLE hD
     // Sets the given handles from subset i and commits them.
     auto setSubset = [&](DWORD i) {
         const D3DMATERIAL9& m = m_pMaterials[i];
-        auto colour = [](const D3DCOLORVALUE& c) { return D3DXVECTOR4(c.r, c.g, c.b, c.a); };
+        auto setColour = [&](D3DXHANDLE h, const D3DCOLORVALUE& c) {
+            if (h == nullptr) return;
+            const D3DXVECTOR4 v(c.r, c.g, c.b, c.a);
+            pEffect->SetVector(h, &v);
+        };
         if (hTexture != nullptr) pEffect->SetTexture(hTexture, m_pTextures[i]);
-        if (hDiffuse != nullptr) {
-            const D3DXVECTOR4 v = colour(m.Diffuse);
-            pEffect->SetVector(hDiffuse, &v);
-        }
-        if (hAmbient != nullptr) {
-            const D3DXVECTOR4 v = colour(m.Ambient);
-            pEffect->SetVector(hAmbient, &v);
-        }
-        if (hSpecular != nullptr) {
-            const D3DXVECTOR4 v = colour(m.Specular);
-            pEffect->SetVector(hSpecular, &v);
-        }
-        if (hEmissive != nullptr) {
-            const D3DXVECTOR4 v = colour(m.Emissive);
-            pEffect->SetVector(hEmissive, &v);
-        }
+        setColour(hDiffuse, m.Diffuse);
+        setColour(hAmbient, m.Ambient);
+        setColour(hSpecular, m.Specular);
+        setColour(hEmissive, m.Emissive);
         if (hPower != nullptr) pEffect->SetFloat(hPower, m.Power);
         pEffect->CommitChanges();
     };

@@ -204,17 +204,20 @@ HRESULT GlDevice::DoReset(const D3DPRESENT_PARAMETERS& pp) {
     return S_OK;
 }
 
+GLuint GlDevice::ResolvedBackBuffer() {
+    SetScissor(false);  // blits are clipped by the scissor test
+    if (m_samples <= 1) return m_fbo;
+    const GLint w = static_cast<GLint>(m_pp.BackBufferWidth), h = static_cast<GLint>(m_pp.BackBufferHeight);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+    BindDrawFbo(m_resolveFbo);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    return m_resolveFbo;
+}
+
 HRESULT GlDevice::DoPresent() {
     if (m_lost || !MakeCurrent()) return D3DERR_DEVICELOST;
     const GLint w = static_cast<GLint>(m_pp.BackBufferWidth), h = static_cast<GLint>(m_pp.BackBufferHeight);
-    SetScissor(false);  // blits are clipped by the scissor test
-    GLuint source = m_fbo;
-    if (m_samples > 1) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
-        BindDrawFbo(m_resolveFbo);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        source = m_resolveFbo;
-    }
+    const GLuint source = ResolvedBackBuffer();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(m_window, &dw, &dh);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
@@ -231,15 +234,8 @@ HRESULT GlDevice::ReadBackBuffer(std::vector<uint8_t>* rgba, UINT* width, UINT* 
     if (!rgba || !width || !height) return D3DERR_INVALIDCALL;
     if (!Ready()) return D3DERR_DEVICELOST;
     const GLint w = static_cast<GLint>(m_pp.BackBufferWidth), h = static_cast<GLint>(m_pp.BackBufferHeight);
-    SetScissor(false);
-    GLuint source = m_fbo;
-    if (m_samples > 1) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
-        BindDrawFbo(m_resolveFbo);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        BindDrawFbo(m_fbo);
-        source = m_resolveFbo;
-    }
+    const GLuint source = ResolvedBackBuffer();
+    BindDrawFbo(m_fbo);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
     rgba->resize(static_cast<size_t>(w) * h * 4);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());

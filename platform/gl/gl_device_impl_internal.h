@@ -201,6 +201,10 @@ private:
     bool BuildBackBuffer(const D3DPRESENT_PARAMETERS& pp);
     void DeleteBackBuffer();
     void ApplyWindowMode(const D3DPRESENT_PARAMETERS& pp);
+    // The back buffer to read a finished frame from: the multisampled one
+    // resolved into the resolve target (left bound for drawing), else itself.
+    // Switches the scissor test off.
+    GLuint ResolvedBackBuffer();
     void ApplySwapInterval(const D3DPRESENT_PARAMETERS& pp) {
         // Not every system lets the interval be chosen; drawing goes on.
         SDL_GL_SetSwapInterval(pp.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
