@@ -222,6 +222,8 @@ void OnPaint() {
         return;
     if (LPFWCALLBACKFRAMERENDER pCallback = s.GetFrameRenderFunc())
         pCallback(pd3dDevice, s.GetTime(), s.GetElapsedTime(), s.GetFrameRenderFuncUserContext());
+    // A callback that shut the framework down has released the device.
+    if (s.GetD3DDevice() != pd3dDevice) return;
     HRESULT hr = pd3dDevice->Present(nullptr, nullptr, nullptr, nullptr);
     if (hr == D3DERR_DEVICELOST || hr == D3DERR_DRIVERINTERNALERROR) s.SetDeviceLost(true);
 }

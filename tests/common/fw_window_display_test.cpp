@@ -392,4 +392,15 @@ TEST_F(FWWindowTest, PaintDrawsOnlyWhileRenderingIsPaused) {
     PlatformScriptedBehaviour().presentResult = S_OK;
 }
 
+void ShutDownWhileRendering(IDirect3DDevice9*, double, float, void*) { FWShutdown(0); }
+
+TEST_F(FWWindowTest, PaintWhoseRenderShutsDownPresentsNothing) {
+    FWSetCallbackFrameRender(ShutDownWhileRendering);
+    FWPause(false, true);
+    const int presents = PlatformScriptedLog().presents;
+    Send(WM_PAINT);
+    EXPECT_EQ(FWGetD3DDevice(), nullptr);
+    EXPECT_EQ(PlatformScriptedLog().presents, presents) << "no present on the released device";
+}
+
 }  // namespace
