@@ -12,6 +12,8 @@
 using fw_detail::GuiCaptureMouse;
 using fw_detail::GuiReleaseMouse;
 using fw_detail::GuiTime;
+using fw_detail::PressBlendRate;
+using fw_detail::PressFaceRect;
 
 namespace {
 
@@ -354,12 +356,8 @@ void CFWComboBox::Render(IDirect3DDevice9* pd3dDevice, float fElapsedTime) {
 
     // The drop button.
     iState = DrawState(m_bPressed);
-    RECT rcWindow = m_rcButton;
-    if (iState == FW_STATE_PRESSED)
-        OffsetRect(&rcWindow, 1, 2);
-    else if (iState == FW_STATE_MOUSEOVER)
-        OffsetRect(&rcWindow, -1, -2);
-    const float fBlendRate = iState == FW_STATE_PRESSED ? 0.0f : 0.8f;
+    const RECT rcWindow = PressFaceRect(m_rcButton, iState);
+    const float fBlendRate = PressBlendRate(iState);
     pDropButton->TextureColor.Blend(iState, fElapsedTime, fBlendRate);
     m_pDialog->DrawSprite(pDropButton, &rcWindow);
 
