@@ -7,13 +7,8 @@
 
 using fw_detail::GuiCaptureMouse;
 using fw_detail::GuiReleaseMouse;
-
-namespace {
-
-// Blend rate of button-like controls: colours jump when pressed.
-float BlendRate(UINT iState) { return iState == FW_STATE_PRESSED ? 0.0f : 0.8f; }
-
-}  // namespace
+using fw_detail::PressBlendRate;
+using fw_detail::PressFaceRect;
 
 // --- static ----------------------------------------------------------------------------------
 
@@ -97,12 +92,8 @@ void CFWButton::OnHotkey() {
 void CFWButton::Render(IDirect3DDevice9* pd3dDevice, float fElapsedTime) {
     (void)pd3dDevice;
     const UINT iState = DrawState(m_bPressed);
-    RECT rcWindow = m_rcBoundingBox;
-    if (iState == FW_STATE_PRESSED)
-        OffsetRect(&rcWindow, 1, 2);
-    else if (iState == FW_STATE_MOUSEOVER)
-        OffsetRect(&rcWindow, -1, -2);
-    const float fBlendRate = BlendRate(iState);
+    const RECT rcWindow = PressFaceRect(m_rcBoundingBox, iState);
+    const float fBlendRate = PressBlendRate(iState);
     // The face (or picture), then the fill layer over it; the caption above each.
     for (UINT i = 0; i < 2; ++i) {
         CFWElement* pElement = GetElement(i);
@@ -159,7 +150,7 @@ void CFWCheckBox::Render(IDirect3DDevice9* pd3dDevice, float fElapsedTime) {
     CFWElement* pMark = GetElement(1);
     if (pBox == nullptr || pMark == nullptr) return;
     UINT iState = DrawState(m_bPressed);
-    const float fBlendRate = BlendRate(iState);
+    const float fBlendRate = PressBlendRate(iState);
 
     pBox->TextureColor.Blend(iState, fElapsedTime, fBlendRate);
     pBox->FontColor.Blend(iState, fElapsedTime, fBlendRate);
@@ -349,7 +340,7 @@ void CFWSlider::Render(IDirect3DDevice9* pd3dDevice, float fElapsedTime) {
     CFWElement* pThumb = GetElement(1);
     if (pTrack == nullptr || pThumb == nullptr) return;
     const UINT iState = DrawState(m_bPressed);
-    const float fBlendRate = BlendRate(iState);
+    const float fBlendRate = PressBlendRate(iState);
     pTrack->TextureColor.Blend(iState, fElapsedTime, fBlendRate);
     m_pDialog->DrawSprite(pTrack, &m_rcBoundingBox);
     pThumb->TextureColor.Blend(iState, fElapsedTime, fBlendRate);

@@ -13,4 +13,17 @@ double GuiTime();
 void GuiCaptureMouse();
 void GuiReleaseMouse();
 
+// Blend rate of button-like controls: colours jump when pressed.
+inline float PressBlendRate(UINT iState) { return iState == FW_STATE_PRESSED ? 0.0f : 0.8f; }
+
+// Where a button-like face is drawn in a state: pushed down-right when
+// pressed, lifted up-left under the mouse.
+inline RECT PressFaceRect(RECT rc, UINT iState) {
+    if (iState == FW_STATE_PRESSED)
+        OffsetRect(&rc, 1, 2);
+    else if (iState == FW_STATE_MOUSEOVER)
+        OffsetRect(&rc, -1, -2);
+    return rc;
+}
+
 }  // namespace fw_detail

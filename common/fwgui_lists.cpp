@@ -12,6 +12,8 @@
 using fw_detail::GuiCaptureMouse;
 using fw_detail::GuiReleaseMouse;
 using fw_detail::GuiTime;
+using fw_detail::PressBlendRate;
+using fw_detail::PressFaceRect;
 
 namespace {
 
@@ -354,12 +356,8 @@ void CFWComboBox::Render(IDirect3DDevice9* pd3dDevice, float fElapsedTime) {
 
     // The drop button.
     iState = DrawState(m_bPressed);
-    RECT rcWindow = m_rcButton;
-    if (iState == FW_STATE_PRESSED)
-        OffsetRect(&rcWindow, 1, 2);
-    else if (iState == FW_STATE_MOUSEOVER)
-        OffsetRect(&rcWindow, -1, -2);
-    const float fBlendRate = iState == FW_STATE_PRESSED ? 0.0f : 0.8f;
+    const RECT rcWindow = PressFaceRect(m_rcButton, iState);
+    const float fBlendRate = PressBlendRate(iState);
     pDropButton->TextureColor.Blend(iState, fElapsedTime, fBlendRate);
     m_pDialog->DrawSprite(pDropButton, &rcWindow);
 
@@ -551,16 +549,7 @@ int CFWComboBox::FindItem(const wchar_t* strText, UINT iStart) {
     return -1;
 }
 
-void* CFWComboBox::GetItemData(const wchar_t* strText) {
-    const int index = FindItem(strText);
-    if (index == -1) return nullptr;
-    FWComboBoxItem* pItem = m_Items[index];
-    if (pItem == nullptr) {
-        DXTrace(__FILE__, __LINE__, E_FAIL, L"CGrowableArray::GetAt", false);
-        return nullptr;
-    }
-    return pItem->pData;
-}
+void* CFWComboBox::GetItemData(const wchar_t* strText) { return GetItemData(FindItem(strText)); }
 
 void* CFWComboBox::GetItemData(int nIndex) {
     if (nIndex < 0 || nIndex >= m_Items.GetSize()) return nullptr;
@@ -587,20 +576,12 @@ HRESULT CFWComboBox::SetSelectedByIndex(UINT index) {
 HRESULT CFWComboBox::SetSelectedByText(const wchar_t* strText) {
     if (strText == nullptr) return E_INVALIDARG;
     const int index = FindItem(strText);
-    if (index == -1) return E_FAIL;
-    m_iFocused = m_iSelected = index;
-    m_pDialog->SendEvent(EVENT_COMBOBOX_SELECTION_CHANGED, false, this);
-    return S_OK;
+    return index == -1 ? E_FAIL : SetSelectedByIndex(static_cast<UINT>(index));
 }
 
 HRESULT CFWComboBox::SetSelectedByData(void* pData) {
-    for (int i = 0; i < m_Items.GetSize(); ++i) {
-        if (m_Items[i]->pData == pData) {
-            m_iFocused = m_iSelected = i;
-            m_pDialog->SendEvent(EVENT_COMBOBOX_SELECTION_CHANGED, false, this);
-            return S_OK;
-        }
-    }
+    for (int i = 0; i < m_Items.GetSize(); ++i)
+        if (m_Items[i]->pData == pData) return SetSelectedByIndex(static_cast<UINT>(i));
     return E_FAIL;
 }
 

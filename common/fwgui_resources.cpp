@@ -267,6 +267,17 @@ bool NameMatches(const wchar_t* cached, const wchar_t* requested) {
     return wcsnicmp_portable(cached, requested, n) == 0;
 }
 
+// Appends a filled node to a cache: its index, or -1 (the node deleted) when
+// out of memory.
+template <typename Node>
+int AppendNode(CGrowableArray<Node*>& cache, Node* pNode) {
+    if (FAILED(cache.Add(pNode))) {
+        delete pNode;
+        return -1;
+    }
+    return cache.GetSize() - 1;
+}
+
 }  // namespace
 
 int CFWDialogResourceManager::AddFont(const wchar_t* strFaceName, LONG height, LONG weight) {
@@ -280,13 +291,9 @@ int CFWDialogResourceManager::AddFont(const wchar_t* strFaceName, LONG height, L
     StringCchCopyNW(pNode->strFace, FW_GUI_NAME_CCH, strFaceName, FW_GUI_NAME_CCH - 1);
     pNode->nHeight = height;
     pNode->nWeight = weight;
-    if (FAILED(m_FontCache.Add(pNode))) {
-        delete pNode;
-        return -1;
-    }
-    const int iFont = m_FontCache.GetSize() - 1;
+    const int iFont = AppendNode(m_FontCache, pNode);
     // A failure is traced by the creation and leaves the node without a font.
-    if (m_pd3dDevice != nullptr) CreateFont(static_cast<UINT>(iFont));
+    if (iFont >= 0 && m_pd3dDevice != nullptr) CreateFont(static_cast<UINT>(iFont));
     return iFont;
 }
 
@@ -300,12 +307,8 @@ int CFWDialogResourceManager::AddTexture(const wchar_t* strFilename) {
     if (pNode == nullptr) return -1;
     pNode->bFileSource = true;
     StringCchCopyNW(pNode->strFilename, FW_GUI_NAME_CCH, strFilename, FW_GUI_NAME_CCH - 1);
-    if (FAILED(m_TextureCache.Add(pNode))) {
-        delete pNode;
-        return -1;
-    }
-    const int iTexture = m_TextureCache.GetSize() - 1;
-    if (m_pd3dDevice != nullptr) CreateTexture(static_cast<UINT>(iTexture));
+    const int iTexture = AppendNode(m_TextureCache, pNode);
+    if (iTexture >= 0 && m_pd3dDevice != nullptr) CreateTexture(static_cast<UINT>(iTexture));
     return iTexture;
 }
 
@@ -328,12 +331,8 @@ int CFWDialogResourceManager::AddTexture(const wchar_t* strResourceName, HMODULE
     } else {
         pNode->nResourceID = static_cast<int>(value);
     }
-    if (FAILED(m_TextureCache.Add(pNode))) {
-        delete pNode;
-        return -1;
-    }
-    const int iTexture = m_TextureCache.GetSize() - 1;
-    if (m_pd3dDevice != nullptr) CreateTexture(static_cast<UINT>(iTexture));
+    const int iTexture = AppendNode(m_TextureCache, pNode);
+    if (iTexture >= 0 && m_pd3dDevice != nullptr) CreateTexture(static_cast<UINT>(iTexture));
     return iTexture;
 }
 
