@@ -5,6 +5,7 @@
 #   make bench  build and run the benchmarks
 #   make fuzz   build the parsers' libFuzzer targets with clang (build/fuzz)
 #               and run each for FUZZ_SECONDS seconds
+#   make format-check  fail on any C++ file that clang-format would change
 BUILD      ?= build
 SANITIZE   ?= $(BUILD)/sanitize
 JOBS       ?= $(shell nproc)
@@ -16,7 +17,7 @@ FUZZ_FLAGS   ?= -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer
 # Window and device tests need an X server; run them on a private virtual one.
 HEADLESS   ?= xvfb-run -a -s "-screen 0 1280x1024x24"
 
-.PHONY: all deps build run test test-normal test-sanitize build-sanitize bench fuzz package clean
+.PHONY: all deps build run test test-normal test-sanitize build-sanitize bench fuzz package format format-check clean
 
 all: build
 
@@ -78,6 +79,16 @@ fuzz:
 	  $(FUZZ_BUILD)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ_BUILD)/fuzz_$$t- $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t || exit 1; \
 	done
+
+# One format for every C++ file, with the pinned clang-format (scripts/packages.txt).
+CLANG_FORMAT ?= clang-format-14
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h' '*.c')
+
+format: deps
+	$(CLANG_FORMAT) -i $(FORMAT_FILES)
+
+format-check: deps
+	@$(CLANG_FORMAT) --dry-run --Werror $(FORMAT_FILES) && echo "format-check: $(words $(FORMAT_FILES)) files as clang-format writes them"
 
 clean:
 	rm -rf $(BUILD)
