@@ -9,10 +9,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/turn_animation.h"
+#include "app/model/turn_animation.h"
+#include "app/program/vexaloid.h"
 #include "bench/resident_memory.h"
-#include "app/vexaloid.h"
-#include "common/fw_testsupport.h"
+#include "common/core/fw_testsupport.h"
 #include "platform/window/system.h"
 
 namespace {
@@ -64,7 +64,6 @@ void BM_ProgramFrame(benchmark::State& state) {
 // rasterising threads of a software driver are not counted, the wall time
 // includes them.
 BENCHMARK(BM_ProgramFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
 
 // Resident memory of the running program after 1000 and after 10000 frames
 // (with turns running throughout): the counters rss_1000_mb and

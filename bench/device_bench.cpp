@@ -141,7 +141,7 @@ void BM_200IndexedMeshDraws(benchmark::State& state) {
         d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
         d->BeginScene();
         for (int i = 0; i < 200; ++i) {
-            const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, (i % 20) * 0.1f - 0.95f, (i / 20) * 0.2f - 0.9f,
+            const float m[16] = {1,    0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, (i % 20) * 0.1f - 0.95f, (i / 20) * 0.2f - 0.9f,
                                  0.5f, 1};
             GlUseProgram(d, program);
             glUniformMatrix4fv(matrix, 1, GL_TRUE, m);

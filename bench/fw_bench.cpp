@@ -4,9 +4,9 @@
 // which every field access goes through.
 #include <benchmark/benchmark.h>
 
-#include "common/fw.h"
-#include "common/fw_internal.h"
-#include "common/fw_testsupport.h"
+#include "common/core/fw.h"
+#include "common/core/fw_internal.h"
+#include "common/core/fw_testsupport.h"
 #include "platform/device/device.h"
 #include "platform/window/window.h"
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "common/fwmesh.h"
-#include "common/fwmisc.h"
+#include "common/mesh/fwmesh.h"
+#include "common/utilities/fwmisc.h"
 #include "platform/base/format.h"
 #include "platform/window/system.h"
 #include "platform/window/window.h"

@@ -21,8 +21,9 @@ using test_support::kSceneDecl;
 std::string CubeletText(int index, int n) {
     std::string s = "xof 0302txt 0032\n";
     char buf[256];
-    std::snprintf(buf, sizeof buf, "Frame Cubelet%d {\n FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, %d,%d,%d,1;; }\n",
-                  index, index % 3 - 1, index / 3 % 3 - 1, index / 9 - 1);
+    std::snprintf(buf, sizeof buf,
+                  "Frame Cubelet%d {\n FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, %d,%d,%d,1;; }\n", index,
+                  index % 3 - 1, index / 3 % 3 - 1, index / 9 - 1);
     s += buf;
     const int perSide = (n + 1) * (n + 1);
     s += " Mesh {\n  " + std::to_string(6 * perSide) + ";\n";
@@ -54,7 +55,8 @@ std::string CubeletText(int index, int n) {
                     std::snprintf(buf, sizeof buf, "  4;%d,%d,%d,%d;%s\n", a, c, d, b, last ? ";" : ",");
                 s += buf;
             }
-    s += "  MeshNormals {\n   6; 1;0;0;, -1;0;0;, 0;1;0;, 0;-1;0;, 0;0;1;, 0;0;-1;;\n   " + std::to_string(6 * n * n) + ";\n";
+    s += "  MeshNormals {\n   6; 1;0;0;, -1;0;0;, 0;1;0;, 0;-1;0;, 0;0;1;, 0;0;-1;;\n   " + std::to_string(6 * n * n) +
+         ";\n";
     for (int k = 0; k < 6; ++k)
         for (int q = 0; q < n * n; ++q) {
             int normal = 2 * (k / 2) + (k % 2 ? 0 : 1);
@@ -66,8 +68,8 @@ std::string CubeletText(int index, int n) {
     for (int k = 0; k < 6; ++k)
         for (int j = 0; j <= n; ++j)
             for (int i = 0; i <= n; ++i) {
-                std::snprintf(buf, sizeof buf, "   %.4f;%.4f;%s\n", static_cast<float>(i) / n, static_cast<float>(j) / n,
-                              k == 5 && j == n && i == n ? ";" : ",");
+                std::snprintf(buf, sizeof buf, "   %.4f;%.4f;%s\n", static_cast<float>(i) / n,
+                              static_cast<float>(j) / n, k == 5 && j == n && i == n ? ";" : ",");
                 s += buf;
             }
     s += "  }\n  MeshMaterialList {\n   6;\n   " + std::to_string(6 * n * n) + ";\n";
@@ -75,7 +77,8 @@ std::string CubeletText(int index, int n) {
         for (int q = 0; q < n * n; ++q) s += "   " + std::to_string(k) + (k == 5 && q == n * n - 1 ? ";;\n" : ",\n");
     const char* colours[6] = {"1.0;0.0;0.0", "1.0;0.5;0.0", "1.0;1.0;1.0", "1.0;1.0;0.0", "0.0;0.0;1.0", "0.0;0.6;0.0"};
     for (int k = 0; k < 6; ++k) {
-        s += "   Material {\n    " + std::string(colours[k]) + ";1.0;;\n    20.0;\n    0.5;0.5;0.5;;\n    0.0;0.0;0.0;;\n";
+        s += "   Material {\n    " + std::string(colours[k]) +
+             ";1.0;;\n    20.0;\n    0.5;0.5;0.5;;\n    0.0;0.0;0.0;;\n";
         if (k == 0) s += "    TextureFilename { \"sticker.bmp\"; }\n";
         s += "   }\n";
     }

@@ -2,9 +2,9 @@
 // once) and the frame move with a running turn.
 #include <benchmark/benchmark.h>
 
-#include "app/cube_state.h"
-#include "app/game_reset.h"
-#include "app/turn_animation.h"
+#include "app/model/cube_state.h"
+#include "app/model/game_reset.h"
+#include "app/model/turn_animation.h"
 
 namespace {
 

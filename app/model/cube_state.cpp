@@ -1,4 +1,4 @@
-#include "app/cube_state.h"
+#include "app/model/cube_state.h"
 
 #include <array>
 
@@ -54,13 +54,13 @@ const ViewOrientation kHomeView = HomeViewOrientation();
 
 Cubelet m_Cube[kCubeletCount];
 CubeletPose g_CubeletPose[kCubeletCount];
-CubeletPose* g_pSlot[kCubeletCount] = {
-    &g_CubeletPose[0],  &g_CubeletPose[1],  &g_CubeletPose[2],  &g_CubeletPose[3],  &g_CubeletPose[4],
-    &g_CubeletPose[5],  &g_CubeletPose[6],  &g_CubeletPose[7],  &g_CubeletPose[8],  &g_CubeletPose[9],
-    &g_CubeletPose[10], &g_CubeletPose[11], &g_CubeletPose[12], &g_CubeletPose[13], &g_CubeletPose[14],
-    &g_CubeletPose[15], &g_CubeletPose[16], &g_CubeletPose[17], &g_CubeletPose[18], &g_CubeletPose[19],
-    &g_CubeletPose[20], &g_CubeletPose[21], &g_CubeletPose[22], &g_CubeletPose[23], &g_CubeletPose[24],
-    &g_CubeletPose[25]};
+CubeletPose* g_pSlot[kCubeletCount] = {&g_CubeletPose[0],  &g_CubeletPose[1],  &g_CubeletPose[2],  &g_CubeletPose[3],
+                                       &g_CubeletPose[4],  &g_CubeletPose[5],  &g_CubeletPose[6],  &g_CubeletPose[7],
+                                       &g_CubeletPose[8],  &g_CubeletPose[9],  &g_CubeletPose[10], &g_CubeletPose[11],
+                                       &g_CubeletPose[12], &g_CubeletPose[13], &g_CubeletPose[14], &g_CubeletPose[15],
+                                       &g_CubeletPose[16], &g_CubeletPose[17], &g_CubeletPose[18], &g_CubeletPose[19],
+                                       &g_CubeletPose[20], &g_CubeletPose[21], &g_CubeletPose[22], &g_CubeletPose[23],
+                                       &g_CubeletPose[24], &g_CubeletPose[25]};
 FaceMaterial g_InitialMaterials[kCubeletCount][kFaceSlotCount];
 FaceMaterial g_CubeletFaceStore[kCubeletCount][kFaceSlotCount];
 

@@ -28,7 +28,7 @@
 
 #include <cstdint>
 
-#include "common/fwmesh.h"
+#include "common/mesh/fwmesh.h"
 #include "platform/base/device_types.h"
 #include "platform/base/maths.h"
 #include "platform/base/types.h"
@@ -61,9 +61,12 @@ enum class CubeAxis : uint8_t { X = 0, Y = 1, Z = 2 };
 constexpr int32_t CubeletDigit(int32_t k, CubeAxis axis) {
     const int32_t code = kCubeletCodes[k];
     switch (axis) {
-        case CubeAxis::X: return code / 100;
-        case CubeAxis::Y: return code / 10 % 10;
-        case CubeAxis::Z: return code % 10;
+        case CubeAxis::X:
+            return code / 100;
+        case CubeAxis::Y:
+            return code / 10 % 10;
+        case CubeAxis::Z:
+            return code % 10;
     }
     return 0;
 }
@@ -90,8 +93,8 @@ struct Cubelet {
 
 // Animation record of a cubelet.
 struct CubeletPose {
-    int32_t nCode;             // 111 ... 333, set once at device creation
-    D3DXVECTOR3 vOffset;       // translation of the mesh; always zero
+    int32_t nCode;                                // 111 ... 333, set once at device creation
+    D3DXVECTOR3 vOffset;                          // translation of the mesh; always zero
     float fAngleY, fAngleX, fAngleZ;              // current rotation, radians
     float fRestAngleY, fRestAngleX, fRestAngleZ;  // rest rotation; always zero
 };
@@ -106,10 +109,10 @@ extern CubeletPose* g_pSlot[kCubeletCount];
 extern FaceMaterial g_InitialMaterials[kCubeletCount][kFaceSlotCount];
 
 // Turn state.
-extern bool g_bTurnRunning[kModelTurnCount];  // model turn k is animating
-extern bool g_bTurning;                       // some turn is animating
-extern float g_fAngleY, g_fAngleX, g_fAngleZ; // angle of the running turn
-extern float g_fTurnSpeed;                    // radians per second
+extern bool g_bTurnRunning[kModelTurnCount];   // model turn k is animating
+extern bool g_bTurning;                        // some turn is animating
+extern float g_fAngleY, g_fAngleX, g_fAngleZ;  // angle of the running turn
+extern float g_fTurnSpeed;                     // radians per second
 
 // Counters and sequences.
 extern int32_t g_nMoves;  // the move counter of the head-up display

@@ -1,13 +1,13 @@
-#include "app/game_reset.h"
+#include "app/model/game_reset.h"
 
 #include <cstring>
 
-#include "app/cube_state.h"
-#include "app/hud_state.h"
-#include "app/model_hooks.h"
-#include "app/quarter_turns.h"
-#include "app/turn_animation.h"
-#include "common/fwmisc.h"
+#include "app/model/cube_state.h"
+#include "app/model/hud_state.h"
+#include "app/model/model_hooks.h"
+#include "app/model/quarter_turns.h"
+#include "app/model/turn_animation.h"
+#include "common/utilities/fwmisc.h"
 #include "platform/base/crt_rand.h"
 
 void ResetGameState() {
@@ -63,7 +63,8 @@ void MixCube() {
     }
     FaceMaterial before[kFacePlaceCount];
     for (int32_t p = 0; p < kFacePlaceCount; ++p) before[p] = CubeletFaces(p / kFaceSlotCount)[p % kFaceSlotCount];
-    for (int32_t p = 0; p < kFacePlaceCount; ++p) CubeletFaces(p / kFaceSlotCount)[p % kFaceSlotCount] = before[origin[p]];
+    for (int32_t p = 0; p < kFacePlaceCount; ++p)
+        CubeletFaces(p / kFaceSlotCount)[p % kFaceSlotCount] = before[origin[p]];
 
     g_nMoves = 0;
     FWGetGlobalTimer()->Reset();

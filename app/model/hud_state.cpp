@@ -1,4 +1,4 @@
-#include "app/hud_state.h"
+#include "app/model/hud_state.h"
 
 wchar_t g_strTimeText[kHudTextLength];
 wchar_t g_strMovesText[kHudTextLength];

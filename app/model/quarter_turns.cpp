@@ -1,4 +1,4 @@
-#include "app/quarter_turns.h"
+#include "app/model/quarter_turns.h"
 
 #include <array>
 
@@ -117,8 +117,7 @@ constexpr std::array<TurnCycles, kModelTurnCount> BuildTurnCycles() {
     for (int32_t k = 0; k < kModelTurnCount; ++k) {
         const ModelTurn& t = kModelTurns[k];
         const CycleSet first = CyclesOf(t.axis, t.sense, t.anFirst[0], t.anFirst[1], t.anFirst[2], t.anFirst[3]);
-        const CycleSet second =
-            CyclesOf(t.axis, t.sense, t.anSecond[0], t.anSecond[1], t.anSecond[2], t.anSecond[3]);
+        const CycleSet second = CyclesOf(t.axis, t.sense, t.anSecond[0], t.anSecond[1], t.anSecond[2], t.anSecond[3]);
         for (size_t i = 0; i < first.size(); ++i) {
             all[k][i] = first[i];
             all[k][first.size() + i] = second[i];
@@ -132,9 +131,7 @@ FaceMaterial& MaterialAt(uint8_t place) { return CubeletFaces(place / kFaceSlotC
 
 }  // namespace
 
-const ModelTurn& GetModelTurn(int32_t k) {
-    return kModelTurns[(k >= 0 && k < kModelTurnCount) ? k : 0];
-}
+const ModelTurn& GetModelTurn(int32_t k) { return kModelTurns[(k >= 0 && k < kModelTurnCount) ? k : 0]; }
 
 void CycleFaceMaterials(CubeAxis axis, TurnSense sense, int32_t a, int32_t b, int32_t c, int32_t d) {
     if (!IsCubelet(a) || !IsCubelet(b) || !IsCubelet(c) || !IsCubelet(d)) return;

@@ -19,16 +19,16 @@
 
 #include <cstdint>
 
-#include "app/cube_state.h"
+#include "app/model/cube_state.h"
 
 enum class TurnSense : int8_t { Plus = +1, Minus = -1 };
 
 struct ModelTurn {
     CubeAxis axis;
     TurnSense sense;
-    int32_t nLayer;          // code digit 1-3 of the layer along the axis
-    int32_t anFirst[4];      // corners, or the four edges of a middle layer
-    int32_t anSecond[4];     // edges, or the four face centres of a middle layer
+    int32_t nLayer;       // code digit 1-3 of the layer along the axis
+    int32_t anFirst[4];   // corners, or the four edges of a middle layer
+    int32_t anSecond[4];  // edges, or the four face centres of a middle layer
 };
 
 // Model turn k; k must be 0 ... 17.

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "app/turn_animation.h"
+#include "app/model/turn_animation.h"
 
 // Picture command of sequence n (1 ... 10): its step counter := 1, the panel
 // turn of its first caption (which does not start while a turn animates), and

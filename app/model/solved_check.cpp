@@ -1,8 +1,8 @@
-#include "app/solved_check.h"
+#include "app/model/solved_check.h"
 
 #include <cstring>
 
-#include "app/cube_state.h"
+#include "app/model/cube_state.h"
 
 namespace {
 

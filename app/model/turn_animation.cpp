@@ -1,37 +1,46 @@
-#include "app/turn_animation.h"
+#include "app/model/turn_animation.h"
 
 #include <cmath>
 
-#include "app/model_hooks.h"
-#include "app/quarter_turns.h"
-#include "app/sequencer.h"
+#include "app/model/model_hooks.h"
+#include "app/model/quarter_turns.h"
+#include "app/model/sequencer.h"
 
 namespace {
 
 // The angle global of a model axis.
 float& TurnAngle(CubeAxis axis) {
     switch (axis) {
-        case CubeAxis::X: return g_fAngleX;
-        case CubeAxis::Y: return g_fAngleY;
-        case CubeAxis::Z: break;
+        case CubeAxis::X:
+            return g_fAngleX;
+        case CubeAxis::Y:
+            return g_fAngleY;
+        case CubeAxis::Z:
+            break;
     }
     return g_fAngleZ;
 }
 
 float& PoseAngle(CubeletPose& pose, CubeAxis axis) {
     switch (axis) {
-        case CubeAxis::X: return pose.fAngleX;
-        case CubeAxis::Y: return pose.fAngleY;
-        case CubeAxis::Z: break;
+        case CubeAxis::X:
+            return pose.fAngleX;
+        case CubeAxis::Y:
+            return pose.fAngleY;
+        case CubeAxis::Z:
+            break;
     }
     return pose.fAngleZ;
 }
 
 float RestAngle(const CubeletPose& pose, CubeAxis axis) {
     switch (axis) {
-        case CubeAxis::X: return pose.fRestAngleX;
-        case CubeAxis::Y: return pose.fRestAngleY;
-        case CubeAxis::Z: break;
+        case CubeAxis::X:
+            return pose.fRestAngleX;
+        case CubeAxis::Y:
+            return pose.fRestAngleY;
+        case CubeAxis::Z:
+            break;
     }
     return pose.fRestAngleZ;
 }

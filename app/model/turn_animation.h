@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "app/cube_state.h"
+#include "app/model/cube_state.h"
 
 class IDirect3DDevice9;
 
@@ -29,12 +29,24 @@ constexpr float kDefaultTurnSpeed = 3.0f;
 // digit counts rows from the top, columns from the left and slices from the
 // back. In the home view caption i produces model turn i.
 enum class PanelCaption : uint8_t {
-    r1, r2, r3,
-    l1, l2, l3,
-    u1, u2, u3,
-    d1, d2, d3,
-    b1, b2, b3,
-    f1, f2, f3,
+    r1,
+    r2,
+    r3,
+    l1,
+    l2,
+    l3,
+    u1,
+    u2,
+    u3,
+    d1,
+    d2,
+    d3,
+    b1,
+    b2,
+    b3,
+    f1,
+    f2,
+    f3,
 };
 constexpr int32_t kPanelCaptionCount = 18;
 

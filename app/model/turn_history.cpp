@@ -1,9 +1,9 @@
-#include "app/turn_history.h"
+#include "app/model/turn_history.h"
 
 #include <cstring>
 
-#include "app/cube_state.h"
-#include "app/turn_animation.h"
+#include "app/model/cube_state.h"
+#include "app/model/turn_animation.h"
 
 namespace {
 

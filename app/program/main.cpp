@@ -1,7 +1,7 @@
 // The program's entry: records the command line for the framework, runs the
 // program, and shuts the framework down (device callbacks included) before
 // the process ends.
-#include "app/vexaloid.h"
+#include "app/program/vexaloid.h"
 #include "platform/window/system.h"
 
 int main(int argc, char** argv) {

@@ -1,16 +1,16 @@
 // The program's entry, its input callbacks and the control panel.
-#include "app/vexaloid.h"
+#include "app/program/vexaloid.h"
 
 #include <cstdio>
 #include <cwchar>
 
-#include "app/game_reset.h"
-#include "app/hud_state.h"
-#include "app/model_hooks.h"
-#include "app/sequencer.h"
-#include "app/solved_check.h"
-#include "app/turn_animation.h"
-#include "app/turn_history.h"
+#include "app/model/game_reset.h"
+#include "app/model/hud_state.h"
+#include "app/model/model_hooks.h"
+#include "app/model/sequencer.h"
+#include "app/model/solved_check.h"
+#include "app/model/turn_animation.h"
+#include "app/model/turn_history.h"
 #include "platform/window/system.h"
 
 #undef FW_TRACE_FILE
@@ -39,12 +39,24 @@ struct PanelButton {
 
 // The eighteen turn buttons, then Reset and Mix, in the order they are added.
 constexpr PanelButton kCubeButtons[] = {
-    {101, L"r1", 120, 150, 30, 22}, {102, L"r2", 120, 180, 30, 22}, {103, L"r3", 120, 210, 30, 22},
-    {201, L"l1", 0, 150, 30, 22},   {202, L"l2", 0, 180, 30, 22},   {203, L"l3", 0, 210, 30, 22},
-    {301, L"u1", 34, 118, 22, 30},  {302, L"u2", 64, 118, 22, 30},  {303, L"u3", 94, 118, 22, 30},
-    {401, L"d1", 34, 238, 22, 30},  {402, L"d2", 64, 238, 22, 30},  {403, L"d3", 94, 238, 22, 30},
-    {501, L"b1", 50, 158, 20, 15},  {502, L"b2", 42, 178, 30, 22},  {503, L"b3", 35, 203, 40, 29},
-    {601, L"f1", 80, 158, 20, 15},  {602, L"f2", 78, 178, 30, 22},  {603, L"f3", 75, 203, 40, 29},
+    {101, L"r1", 120, 150, 30, 22},
+    {102, L"r2", 120, 180, 30, 22},
+    {103, L"r3", 120, 210, 30, 22},
+    {201, L"l1", 0, 150, 30, 22},
+    {202, L"l2", 0, 180, 30, 22},
+    {203, L"l3", 0, 210, 30, 22},
+    {301, L"u1", 34, 118, 22, 30},
+    {302, L"u2", 64, 118, 22, 30},
+    {303, L"u3", 94, 118, 22, 30},
+    {401, L"d1", 34, 238, 22, 30},
+    {402, L"d2", 64, 238, 22, 30},
+    {403, L"d3", 94, 238, 22, 30},
+    {501, L"b1", 50, 158, 20, 15},
+    {502, L"b2", 42, 178, 30, 22},
+    {503, L"b3", 35, 203, 40, 29},
+    {601, L"f1", 80, 158, 20, 15},
+    {602, L"f2", 78, 178, 30, 22},
+    {603, L"f3", 75, 203, 40, 29},
     {IDC_RESET, L"Reset", -135, 10, 125, 22},
     {IDC_MIX, L"Mix", -135, 34, 125, 22},
 };
@@ -114,9 +126,7 @@ bool HandlePlayerKey(UINT nChar, bool bShift, bool bControl) {
     return false;
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 int VexaloidMain() {
     const std::vector<std::wstring> args = GetCommandLineArguments();
@@ -208,8 +218,7 @@ bool IsDeviceAcceptable(D3DCAPS9* pCaps, D3DFORMAT AdapterFormat, D3DFORMAT Back
 }
 
 bool ModifyDeviceSettings(FWDeviceSettings* pDeviceSettings, const D3DCAPS9* pCaps, void* /*pUserContext*/) {
-    if ((pCaps->DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) == 0 ||
-        pCaps->VertexShaderVersion < D3DVS_VERSION(1, 1)) {
+    if ((pCaps->DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) == 0 || pCaps->VertexShaderVersion < D3DVS_VERSION(1, 1)) {
         pDeviceSettings->BehaviorFlags = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
     }
 
@@ -240,9 +249,15 @@ void OnGUIEvent(UINT /*nEvent*/, int nControlID, CFWControl* /*pControl*/, void*
         return;
     }
     switch (nControlID) {
-        case IDC_TOGGLEFULLSCREEN: FWToggleFullScreen(); break;
-        case IDC_CHANGEDEVICE: g_SettingsDlg.SetActive(!g_SettingsDlg.IsActive()); break;
-        case IDC_SPEED: g_fTurnSpeed = TurnSpeedForSlider(g_HUD.GetSlider(IDC_SPEED)->GetValue()); break;
+        case IDC_TOGGLEFULLSCREEN:
+            FWToggleFullScreen();
+            break;
+        case IDC_CHANGEDEVICE:
+            g_SettingsDlg.SetActive(!g_SettingsDlg.IsActive());
+            break;
+        case IDC_SPEED:
+            g_fTurnSpeed = TurnSpeedForSlider(g_HUD.GetSlider(IDC_SPEED)->GetValue());
+            break;
         case IDC_RESET:
             ResetCube();
             ForgetTurns();
@@ -252,7 +267,8 @@ void OnGUIEvent(UINT /*nEvent*/, int nControlID, CFWControl* /*pControl*/, void*
             ForgetTurns();
             SolvedWatchStart();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "common/fw.h"
-#include "common/fwgui.h"
-#include "common/fwmisc.h"
-#include "common/fwsettingsdlg.h"
+#include "common/core/fw.h"
+#include "common/gui/fwgui.h"
+#include "common/settings_dialog/fwsettingsdlg.h"
+#include "common/utilities/fwmisc.h"
 #include "platform/d3dx/d3dx.h"
 
 // --- the application's objects -------------------------------------------------------
@@ -26,10 +26,10 @@ extern CFWDialog g_HUD;                                   // the control panel
 extern CFWDialog g_SampleUI;                              // second dialog, empty
 
 // Scene resources (null while absent).
-extern ID3DXEffect* g_pEffect;   // "\Data\Vexaloid.fx": fed every frame, draws nothing
-extern ID3DXEffect* g_pEffect2;  // "\Data\shadowmap.fx": draws the cube
-extern ID3DXFont* m_pFont;       // credit lines
-extern ID3DXFont* m_pFont2;      // time and moves
+extern ID3DXEffect* g_pEffect;            // "\Data\Vexaloid.fx": fed every frame, draws nothing
+extern ID3DXEffect* g_pEffect2;           // "\Data\shadowmap.fx": draws the cube
+extern ID3DXFont* m_pFont;                // credit lines
+extern ID3DXFont* m_pFont2;               // time and moves
 extern IDirect3DTexture9* m_pDefaultTex;  // 1 x 1 opaque white
 
 // Back-buffer size in pixels: 640 x 480 until the first reset.
@@ -42,7 +42,7 @@ extern bool g_bFirstFrame;
 extern const D3DVERTEXELEMENT9 g_aVertDecl[4];
 
 // The light values of the frame render.
-extern D3DXVECTOR4 dLicht;   // light direction; w stays 0
+extern D3DXVECTOR4 dLicht;  // light direction; w stays 0
 extern const D3DXVECTOR4 diffuse;
 extern const D3DXVECTOR4 ambient;
 
@@ -81,13 +81,10 @@ bool ModifyDeviceSettings(FWDeviceSettings* pDeviceSettings, const D3DCAPS9* pCa
 
 void OnGUIEvent(UINT nEvent, int nControlID, CFWControl* pControl, void* pUserContext);
 void KeyboardProc(UINT nChar, bool bKeyDown, bool bAltDown, void* pUserContext);
-LRESULT MsgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, bool* pbNoFurtherProcessing,
-                void* pUserContext);
+LRESULT MsgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, bool* pbNoFurtherProcessing, void* pUserContext);
 
-HRESULT OnCreateDevice(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC* pBackBufferSurfaceDesc,
-                       void* pUserContext);
-HRESULT OnResetDevice(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC* pBackBufferSurfaceDesc,
-                      void* pUserContext);
+HRESULT OnCreateDevice(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC* pBackBufferSurfaceDesc, void* pUserContext);
+HRESULT OnResetDevice(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC* pBackBufferSurfaceDesc, void* pUserContext);
 void OnLostDevice(void* pUserContext);
 void OnDestroyDevice(void* pUserContext);
 void OnFrameRender(IDirect3DDevice9* pd3dDevice, double fTime, float fElapsedTime, void* pUserContext);

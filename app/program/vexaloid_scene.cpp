@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/cube_state.h"
-#include "app/game_reset.h"
-#include "app/hud_state.h"
-#include "app/vexaloid.h"
+#include "app/model/cube_state.h"
+#include "app/model/game_reset.h"
+#include "app/model/hud_state.h"
+#include "app/program/vexaloid.h"
 #include "platform/formats/image.h"
 #include "platform/window/system.h"
 

@@ -8,7 +8,6 @@
 
 #include "bench/resident_memory.h"
 
-
 int main() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "bare_window: %s\n", SDL_GetError());

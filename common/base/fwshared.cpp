@@ -1,4 +1,4 @@
-#include "common/fwshared.h"
+#include "common/base/fwshared.h"
 
 #include <cstdio>
 #include <cstdlib>

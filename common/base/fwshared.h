@@ -13,9 +13,9 @@
 // Debug consistency check that names the failed condition, the file and line.
 void FWAssertFailed(const char* condition, const char* file, int line);
 #ifndef NDEBUG
-#define FW_ASSERT(cond)                                                  \
-    do {                                                                 \
-        if (!(cond)) FWAssertFailed(#cond, __FILE__, __LINE__);          \
+#define FW_ASSERT(cond)                                         \
+    do {                                                        \
+        if (!(cond)) FWAssertFailed(#cond, __FILE__, __LINE__); \
     } while (0)
 #else
 #define FW_ASSERT(cond) ((void)0)

@@ -2,10 +2,10 @@
 // application callbacks and the framework's result codes.
 #pragma once
 
-#include "platform/device/device.h"
 #include "platform/base/device_types.h"
 #include "platform/base/result.h"
 #include "platform/base/types.h"
+#include "platform/device/device.h"
 
 // The device settings that create, reset, change, match and the settings
 // dialog exchange; always copied by value.
@@ -25,8 +25,8 @@ using LPFWCALLBACKMODIFYDEVICESETTINGS = bool (*)(FWDeviceSettings* pDeviceSetti
                                                   void* pUserContext);
 using LPFWCALLBACKDEVICECREATED = HRESULT (*)(IDirect3DDevice9* pd3dDevice,
                                               const D3DSURFACE_DESC* pBackBufferSurfaceDesc, void* pUserContext);
-using LPFWCALLBACKDEVICERESET = HRESULT (*)(IDirect3DDevice9* pd3dDevice,
-                                            const D3DSURFACE_DESC* pBackBufferSurfaceDesc, void* pUserContext);
+using LPFWCALLBACKDEVICERESET = HRESULT (*)(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC* pBackBufferSurfaceDesc,
+                                            void* pUserContext);
 using LPFWCALLBACKDEVICELOST = void (*)(void* pUserContext);
 using LPFWCALLBACKDEVICEDESTROYED = void (*)(void* pUserContext);
 using LPFWCALLBACKFRAMEMOVE = void (*)(IDirect3DDevice9* pd3dDevice, double fTime, float fElapsedTime,
@@ -37,8 +37,8 @@ using LPFWCALLBACKKEYBOARD = void (*)(UINT nChar, bool bKeyDown, bool bAltDown, 
 using LPFWCALLBACKMOUSE = void (*)(bool bLeftButtonDown, bool bRightButtonDown, bool bMiddleButtonDown,
                                    bool bSideButton1Down, bool bSideButton2Down, int nMouseWheelDelta, int xPos,
                                    int yPos, void* pUserContext);
-using LPFWCALLBACKMSGPROC = LRESULT (*)(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
-                                        bool* pbNoFurtherProcessing, void* pUserContext);
+using LPFWCALLBACKMSGPROC = LRESULT (*)(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, bool* pbNoFurtherProcessing,
+                                        void* pUserContext);
 using LPFWCALLBACKTIMER = void (*)(UINT idEvent, void* pUserContext);
 
 // Framework failures, in the interface facility from 0x80040901 upward.

@@ -10,10 +10,10 @@
 // Everything runs on the thread that created the window.
 #pragma once
 
-#include "common/device_enumeration.h"
-#include "common/fwmisc.h"
-#include "common/fwshared.h"
-#include "common/fwtypes.h"
+#include "common/base/fwshared.h"
+#include "common/base/fwtypes.h"
+#include "common/enumeration/device_enumeration.h"
+#include "common/utilities/fwmisc.h"
 #include "platform/device/device.h"
 #include "platform/window/window.h"
 
@@ -43,14 +43,14 @@ const wchar_t* DXGetErrorDescription(HRESULT hr);
 // enclosing scope; on failure they trace the file, the line and the call's
 // source text (with a box allowed). FW_CHECK carries on, FW_CHECK_RETURN
 // returns the traced code from the enclosing function.
-#define FW_CHECK(x)                                                                           \
-    do {                                                                                      \
-        hr = (x);                                                                             \
+#define FW_CHECK(x)                                                                                    \
+    do {                                                                                               \
+        hr = (x);                                                                                      \
         if (FAILED(hr)) FWTrace(FW_TRACE_FILE, static_cast<DWORD>(__LINE__), hr, FW_WIDEN_(#x), true); \
     } while (0)
-#define FW_CHECK_RETURN(x)                                                                                   \
-    do {                                                                                                     \
-        hr = (x);                                                                                            \
+#define FW_CHECK_RETURN(x)                                                                                    \
+    do {                                                                                                      \
+        hr = (x);                                                                                             \
         if (FAILED(hr)) return FWTrace(FW_TRACE_FILE, static_cast<DWORD>(__LINE__), hr, FW_WIDEN_(#x), true); \
     } while (0)
 
@@ -186,8 +186,8 @@ const wchar_t* FWD3DFormatToString(D3DFORMAT format, bool bWithPrefix = true);
 
 IDirect3D9* FWGetD3DObject();
 IDirect3DDevice9* FWGetD3DDevice();
-FWDeviceSettings FWGetDeviceSettings();              // all zero when there is no device
-D3DPRESENT_PARAMETERS FWGetPresentParameters();      // all zero when there is no device
+FWDeviceSettings FWGetDeviceSettings();          // all zero when there is no device
+D3DPRESENT_PARAMETERS FWGetPresentParameters();  // all zero when there is no device
 const D3DSURFACE_DESC* FWGetBackBufferSurfaceDesc();
 const D3DCAPS9* FWGetDeviceCaps();
 HWND FWGetHWND();  // the windowed device window when windowed, else the full-screen one

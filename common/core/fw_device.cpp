@@ -6,7 +6,7 @@
 #include <new>
 #include <optional>
 
-#include "common/fw_internal.h"
+#include "common/core/fw_internal.h"
 
 using namespace fw_detail;
 
@@ -152,8 +152,7 @@ HRESULT FWCreateDevice(UINT AdapterOrdinal, bool bWindowed, int nSuggestedWidth,
     FWMatchOptions matchOptions = AllMatchOptions(FWMT_IGNORE_INPUT);
     matchOptions.eAdapterOrdinal = FWMT_PRESERVE_INPUT;
     matchOptions.eWindowed = FWMT_PRESERVE_INPUT;
-    if (bWindowed || (nSuggestedWidth != 0 && nSuggestedHeight != 0))
-        matchOptions.eResolution = FWMT_CLOSEST_TO_INPUT;
+    if (bWindowed || (nSuggestedWidth != 0 && nSuggestedHeight != 0)) matchOptions.eResolution = FWMT_CLOSEST_TO_INPUT;
 
     FWDeviceSettings deviceSettings{};
     deviceSettings.AdapterOrdinal = AdapterOrdinal;
@@ -164,7 +163,8 @@ HRESULT FWCreateDevice(UINT AdapterOrdinal, bool bWindowed, int nSuggestedWidth,
     // The command line wins.
     if (s.GetOverrideWidth() != 0) deviceSettings.pp.BackBufferWidth = static_cast<UINT>(s.GetOverrideWidth());
     if (s.GetOverrideHeight() != 0) deviceSettings.pp.BackBufferHeight = static_cast<UINT>(s.GetOverrideHeight());
-    if (s.GetOverrideAdapterOrdinal() != -1) deviceSettings.AdapterOrdinal = static_cast<UINT>(s.GetOverrideAdapterOrdinal());
+    if (s.GetOverrideAdapterOrdinal() != -1)
+        deviceSettings.AdapterOrdinal = static_cast<UINT>(s.GetOverrideAdapterOrdinal());
     if (s.GetOverrideFullScreen()) {
         deviceSettings.pp.Windowed = FALSE;
         if (s.GetOverrideWidth() == 0 && s.GetOverrideHeight() == 0) matchOptions.eResolution = FWMT_IGNORE_INPUT;
@@ -248,7 +248,8 @@ HRESULT FWSetDevice(IDirect3DDevice9* pd3dDevice) {
     // back-buffer format.
     deviceSettings.AdapterFormat = deviceSettings.pp.BackBufferFormat;
     CD3DEnumeration* pEnum = FWPrepareEnumeration(false);
-    if (CD3DEnumDeviceInfo* pDeviceInfo = pEnum->GetDeviceInfo(deviceSettings.AdapterOrdinal, deviceSettings.DeviceType)) {
+    if (CD3DEnumDeviceInfo* pDeviceInfo =
+            pEnum->GetDeviceInfo(deviceSettings.AdapterOrdinal, deviceSettings.DeviceType)) {
         for (int i = 0; i < pDeviceInfo->deviceSettingsComboList.GetSize(); ++i) {
             CD3DEnumDeviceSettingsCombo* pCombo = pDeviceInfo->deviceSettingsComboList.GetAt(i);
             if (pCombo->BackBufferFormat == deviceSettings.pp.BackBufferFormat &&
@@ -671,7 +672,8 @@ HRESULT fw_detail::FWCreate3DEnvironment(IDirect3DDevice9* pd3dDeviceFromApp) {
     hr = S_OK;
     if (LPFWCALLBACKDEVICECREATED pCallbackDeviceCreated = s.GetDeviceCreatedFunc()) {
         InsideDeviceCallback([&] {
-            hr = pCallbackDeviceCreated(pd3dDevice, s.GetBackBufferSurfaceDescPtr(), s.GetDeviceCreatedFuncUserContext());
+            hr = pCallbackDeviceCreated(pd3dDevice, s.GetBackBufferSurfaceDescPtr(),
+                                        s.GetDeviceCreatedFuncUserContext());
         });
         if (s.GetD3DDevice() == nullptr) return E_FAIL;  // the callback shut down
         if (FAILED(hr)) {
@@ -777,10 +779,11 @@ HRESULT FWToggleFullScreen() {
     HRESULT hr = FWFindValidDeviceSettings(&deviceSettings, &deviceSettings, &matchOptions);
     if (FAILED(hr)) return hr;
 
-    return ChangeOrSwitchBack(&deviceSettings, &matchOptions, [](FWDeviceSettings* pSettings, FWMatchOptions* pOptions) {
-        pSettings->pp.Windowed = !pSettings->pp.Windowed;
-        SetToggleResolution(pSettings, pOptions);
-    });
+    return ChangeOrSwitchBack(&deviceSettings, &matchOptions,
+                              [](FWDeviceSettings* pSettings, FWMatchOptions* pOptions) {
+                                  pSettings->pp.Windowed = !pSettings->pp.Windowed;
+                                  SetToggleResolution(pSettings, pOptions);
+                              });
 }
 
 HRESULT FWToggleREF() {

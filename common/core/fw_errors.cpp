@@ -1,10 +1,10 @@
 // Result codes: their names and descriptions, the error display with its exit
 // codes, the error trace and the debugger output.
-#include <cstdio>
 #include <cstdarg>
+#include <cstdio>
 #include <cwchar>
 
-#include "common/fw_internal.h"
+#include "common/core/fw_internal.h"
 
 using namespace fw_detail;
 
@@ -16,7 +16,8 @@ struct ErrorEntry {
     const wchar_t* description;
 };
 
-#define FW_ERROR_ENTRY(code, text) {code, FW_WIDEN_(#code), text}
+#define FW_ERROR_ENTRY(code, text) \
+    { code, FW_WIDEN_(#code), text }
 
 // Every code this system's calls return. The first entry of a value wins
 // (system codes of the errno range may share a value with a named code).
@@ -162,10 +163,11 @@ HRESULT DXTrace(const char* strFile, DWORD dwLine, HRESULT hr, const wchar_t* st
         wchar_t strCalling[1024 + 16];
         strCalling[0] = 0;
         if (bHasMsg) StringCchPrintfW(strCalling, 1024 + 16, L"Calling: %s\n", strBufferMsg);
-        StringCchPrintfW(strBuffer, 3000, L"File: %S\nLine: %s\nError Code: %s\n%sDo you want to debug the application?",
+        StringCchPrintfW(strBuffer, 3000,
+                         L"File: %S\nLine: %s\nError Code: %s\n%sDo you want to debug the application?",
                          strFile != nullptr ? strFile : "", strBufferLine, strBufferError, strCalling);
-        int nResult = MessageBoxW(GetForegroundWindow(), strBuffer, L"Unexpected error encountered",
-                                  MB_YESNO | MB_ICONERROR);
+        int nResult =
+            MessageBoxW(GetForegroundWindow(), strBuffer, L"Unexpected error encountered", MB_YESNO | MB_ICONERROR);
         if (nResult == IDYES) DebugBreak();
     }
     return hr;
@@ -194,12 +196,12 @@ HRESULT FWDisplayErrorMessage(HRESULT hr) {
             break;
         case FWERR_MEDIANOTFOUND:
             nExitCode = 4;
-            strMessage = L"Could not find required media. Ensure that the program's data folder is correctly installed.";
+            strMessage =
+                L"Could not find required media. Ensure that the program's data folder is correctly installed.";
             break;
         case FWERR_NONZEROREFCOUNT:
             nExitCode = 5;
-            strMessage =
-                L"The D3D device has a non-zero reference count, meaning some objects were not released.";
+            strMessage = L"The D3D device has a non-zero reference count, meaning some objects were not released.";
             break;
         case FWERR_CREATINGDEVICE:
             nExitCode = 6;

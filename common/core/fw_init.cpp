@@ -3,7 +3,7 @@
 #include <cwchar>
 #include <string>
 
-#include "common/fw_internal.h"
+#include "common/core/fw_internal.h"
 
 using namespace fw_detail;
 
@@ -75,20 +75,34 @@ struct CommandLineOption {
 
 // The options in the order they are tried.
 const CommandLineOption kCommandLineOptions[] = {
-    {L"adapter", L"-adapter:n", L"use adapter n (0 is the default adapter)", OptionValue::Required, [](FWState& s, const wchar_t* v) { s.SetOverrideAdapterOrdinal(ReadInt(v)); }},
-    {L"windowed", L"-windowed", L"start in a window", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideWindowed(true); }},
-    {L"fullscreen", L"-fullscreen", L"start in full screen", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideFullScreen(true); }},
-    {L"forcehal", L"-forcehal", L"use the hardware device only", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideForceHAL(true); }},
-    {L"forceref", L"-forceref", L"use the reference (software) device only", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideForceREF(true); }},
-    {L"forcepurehwvp", L"-forcepurehwvp", L"pure hardware vertex processing", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideForcePureHWVP(true); }},
-    {L"forcehwvp", L"-forcehwvp", L"hardware vertex processing", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideForceHWVP(true); }},
-    {L"forceswvp", L"-forceswvp", L"software vertex processing", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideForceSWVP(true); }},
-    {L"forcevsync", L"-forcevsync:n", L"wait for the vertical blank (1) or not (0)", OptionValue::Required, [](FWState& s, const wchar_t* v) { s.SetOverrideForceVsync(ReadInt(v)); }},
-    {L"width", L"-width:n", L"width of the window or screen mode in pixels", OptionValue::Required, [](FWState& s, const wchar_t* v) { s.SetOverrideWidth(ReadInt(v)); }},
-    {L"height", L"-height:n", L"height of the window or screen mode in pixels", OptionValue::Required, [](FWState& s, const wchar_t* v) { s.SetOverrideHeight(ReadInt(v)); }},
-    {L"startx", L"-startx:n", L"left edge of the window in pixels", OptionValue::Required, [](FWState& s, const wchar_t* v) { s.SetOverrideStartX(ReadInt(v)); }},
-    {L"starty", L"-starty:n", L"top edge of the window in pixels", OptionValue::Required, [](FWState& s, const wchar_t* v) { s.SetOverrideStartY(ReadInt(v)); }},
-    {L"constantframetime", L"-constantframetime[:s]", L"advance time by s seconds a frame (0.0333)", OptionValue::Optional,
+    {L"adapter", L"-adapter:n", L"use adapter n (0 is the default adapter)", OptionValue::Required,
+     [](FWState& s, const wchar_t* v) { s.SetOverrideAdapterOrdinal(ReadInt(v)); }},
+    {L"windowed", L"-windowed", L"start in a window", OptionValue::None,
+     [](FWState& s, const wchar_t*) { s.SetOverrideWindowed(true); }},
+    {L"fullscreen", L"-fullscreen", L"start in full screen", OptionValue::None,
+     [](FWState& s, const wchar_t*) { s.SetOverrideFullScreen(true); }},
+    {L"forcehal", L"-forcehal", L"use the hardware device only", OptionValue::None,
+     [](FWState& s, const wchar_t*) { s.SetOverrideForceHAL(true); }},
+    {L"forceref", L"-forceref", L"use the reference (software) device only", OptionValue::None,
+     [](FWState& s, const wchar_t*) { s.SetOverrideForceREF(true); }},
+    {L"forcepurehwvp", L"-forcepurehwvp", L"pure hardware vertex processing", OptionValue::None,
+     [](FWState& s, const wchar_t*) { s.SetOverrideForcePureHWVP(true); }},
+    {L"forcehwvp", L"-forcehwvp", L"hardware vertex processing", OptionValue::None,
+     [](FWState& s, const wchar_t*) { s.SetOverrideForceHWVP(true); }},
+    {L"forceswvp", L"-forceswvp", L"software vertex processing", OptionValue::None,
+     [](FWState& s, const wchar_t*) { s.SetOverrideForceSWVP(true); }},
+    {L"forcevsync", L"-forcevsync:n", L"wait for the vertical blank (1) or not (0)", OptionValue::Required,
+     [](FWState& s, const wchar_t* v) { s.SetOverrideForceVsync(ReadInt(v)); }},
+    {L"width", L"-width:n", L"width of the window or screen mode in pixels", OptionValue::Required,
+     [](FWState& s, const wchar_t* v) { s.SetOverrideWidth(ReadInt(v)); }},
+    {L"height", L"-height:n", L"height of the window or screen mode in pixels", OptionValue::Required,
+     [](FWState& s, const wchar_t* v) { s.SetOverrideHeight(ReadInt(v)); }},
+    {L"startx", L"-startx:n", L"left edge of the window in pixels", OptionValue::Required,
+     [](FWState& s, const wchar_t* v) { s.SetOverrideStartX(ReadInt(v)); }},
+    {L"starty", L"-starty:n", L"top edge of the window in pixels", OptionValue::Required,
+     [](FWState& s, const wchar_t* v) { s.SetOverrideStartY(ReadInt(v)); }},
+    {L"constantframetime", L"-constantframetime[:s]", L"advance time by s seconds a frame (0.0333)",
+     OptionValue::Optional,
      [](FWState& s, const wchar_t* v) {
          float fTimePerFrame = v != nullptr ? ReadFloat(v) : 0.0333f;
          s.SetOverrideConstantFrameTime(true);
@@ -97,10 +111,14 @@ const CommandLineOption kCommandLineOptions[] = {
      }},
     {L"quitafterframe", L"-quitafterframe:n", L"quit after frame n", OptionValue::Required,
      [](FWState& s, const wchar_t* v) { s.SetOverrideQuitAfterFrame(ReadInt(v)); }},
-    {L"noerrormsgboxes", L"-noerrormsgboxes", L"report errors on standard error only, no boxes", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetShowMsgBoxOnError(false); }},
-    {L"nostats", L"-nostats", L"keep no frame statistics", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetNoStats(true); }},
-    {L"relaunchmce", L"-relaunchmce", L"accepted and ignored on this platform", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetOverrideRelaunchMCE(true); }},
-    {L"automation", L"-automation", L"for automated runs: keyboard input on for every dialog", OptionValue::None, [](FWState& s, const wchar_t*) { s.SetAutomation(true); }},
+    {L"noerrormsgboxes", L"-noerrormsgboxes", L"report errors on standard error only, no boxes", OptionValue::None,
+     [](FWState& s, const wchar_t*) { s.SetShowMsgBoxOnError(false); }},
+    {L"nostats", L"-nostats", L"keep no frame statistics", OptionValue::None,
+     [](FWState& s, const wchar_t*) { s.SetNoStats(true); }},
+    {L"relaunchmce", L"-relaunchmce", L"accepted and ignored on this platform", OptionValue::None,
+     [](FWState& s, const wchar_t*) { s.SetOverrideRelaunchMCE(true); }},
+    {L"automation", L"-automation", L"for automated runs: keyboard input on for every dialog", OptionValue::None,
+     [](FWState& s, const wchar_t*) { s.SetAutomation(true); }},
 };
 
 constexpr int kCommandLineOptionCount = static_cast<int>(sizeof(kCommandLineOptions) / sizeof(kCommandLineOptions[0]));

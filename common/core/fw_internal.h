@@ -6,7 +6,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "common/fw.h"
+#include "common/core/fw.h"
 #include "platform/base/format.h"
 #include "platform/window/system.h"
 
@@ -44,126 +44,126 @@ private:
 
 // The fields of the state, in their declared order. V: a value with its
 // initial value; S: a record, zero at first.
-#define FW_STATE_FIELDS(V, S)                                             \
-    /* objects */                                                         \
-    V(IDirect3D9*, D3D, nullptr)                                          \
-    V(IDirect3DDevice9*, D3DDevice, nullptr)                              \
-    V(CD3DEnumeration*, D3DEnumeration, nullptr)                          \
-    V(FWDeviceSettings*, CurrentDeviceSettings, nullptr)                  \
-    S(D3DSURFACE_DESC, BackBufferSurfaceDesc)                             \
-    S(D3DCAPS9, Caps)                                                     \
-    /* windows */                                                         \
-    V(HWND, HWNDFocus, nullptr)                                           \
-    V(HWND, HWNDDeviceFullScreen, nullptr)                                \
-    V(HWND, HWNDDeviceWindowed, nullptr)                                  \
-    V(HMONITOR, AdapterMonitor, nullptr)                                  \
-    V(HMENU, Menu, nullptr)                                               \
-    /* mode change */                                                     \
-    V(UINT, FullScreenBackBufferWidthAtModeChange, 0)                     \
-    V(UINT, FullScreenBackBufferHeightAtModeChange, 0)                    \
-    V(UINT, WindowBackBufferWidthAtModeChange, 0)                         \
-    V(UINT, WindowBackBufferHeightAtModeChange, 0)                        \
-    V(DWORD, WindowedStyleAtModeChange, 0)                                \
-    S(WINDOWPLACEMENT, WindowedPlacement)                                 \
-    V(bool, TopmostWhileWindowed, false)                                  \
-    V(bool, Minimized, false)                                             \
-    V(bool, Maximized, false)                                             \
-    V(bool, MinimizedWhileFullscreen, false)                              \
-    V(bool, IgnoreSizeChange, false)                                      \
-    /* time */                                                            \
-    V(double, Time, 0.0)                                                  \
-    V(double, AbsoluteTime, 0.0)                                          \
-    V(float, ElapsedTime, 0.0f)                                           \
-    V(HINSTANCE, HInstance, nullptr)                                      \
-    V(double, LastStatsUpdateTime, 0.0)                                   \
-    V(DWORD, LastStatsUpdateFrames, 0)                                    \
-    V(float, FPS, 0.0f)                                                   \
-    V(int, CurrentFrameNumber, 0)                                         \
-    /* keys */                                                            \
-    V(HHOOK, KeyboardHook, nullptr)                                       \
-    V(bool, AllowShortcutKeysWhenFullscreen, false)                       \
-    V(bool, AllowShortcutKeysWhenWindowed, true)                          \
-    V(bool, AllowShortcutKeys, false)                                     \
-    V(bool, CallDefWindowProc, true)                                      \
-    S(ACCESSIBILITYKEYS, StartupStickyKeys)                               \
-    S(ACCESSIBILITYKEYS, StartupToggleKeys)                               \
-    S(ACCESSIBILITYKEYS, StartupFilterKeys)                               \
-    /* switches */                                                        \
-    V(bool, HandleDefaultHotkeys, false)                                  \
-    V(bool, HandleAltEnter, false)                                        \
-    V(bool, ShowMsgBoxOnError, true)                                      \
-    V(bool, NoStats, false)                                               \
-    V(bool, ClipCursorWhenFullScreen, false)                              \
-    V(bool, ShowCursorWhenFullScreen, false)                              \
-    V(bool, ConstantFrameTime, false)                                     \
-    V(float, TimePerFrame, 0.0f)                                          \
-    V(bool, WireframeMode, false)                                         \
-    V(bool, AutoChangeAdapter, true)                                      \
-    V(bool, WindowCreatedWithDefaultPositions, false)                     \
-    V(int, ExitCode, 0)                                                   \
-    /* progress */                                                        \
-    V(bool, Inited, false)                                                \
-    V(bool, WindowCreated, false)                                         \
-    V(bool, DeviceCreated, false)                                         \
-    V(bool, InitCalled, false)                                            \
-    V(bool, WindowCreateCalled, false)                                    \
-    V(bool, DeviceCreateCalled, false)                                    \
-    V(bool, DeviceObjectsCreated, false)                                  \
-    V(bool, DeviceObjectsReset, false)                                    \
-    V(bool, InsideDeviceCallback, false)                                  \
-    V(bool, InsideMainloop, false)                                        \
-    V(bool, Active, true)                                                 \
-    V(bool, TimePaused, false)                                            \
-    V(bool, RenderingPaused, false)                                       \
-    V(int, PauseRenderingCount, 0)                                        \
-    V(int, PauseTimeCount, 0)                                             \
-    V(bool, DeviceLost, false)                                            \
-    V(bool, NotifyOnMouseMove, false)                                     \
-    V(bool, Automation, false)                                            \
-    V(bool, InSizeMove, false)                                            \
-    V(UINT, TimerLastID, 0)                                               \
-    /* command-line overrides */                                          \
-    V(int, OverrideAdapterOrdinal, -1)                                    \
-    V(bool, OverrideWindowed, false)                                      \
-    V(bool, OverrideFullScreen, false)                                    \
-    V(int, OverrideStartX, -1)                                            \
-    V(int, OverrideStartY, -1)                                            \
-    V(int, OverrideWidth, 0)                                              \
-    V(int, OverrideHeight, 0)                                             \
-    V(bool, OverrideForceHAL, false)                                      \
-    V(bool, OverrideForceREF, false)                                      \
-    V(bool, OverrideForcePureHWVP, false)                                 \
-    V(bool, OverrideForceHWVP, false)                                     \
-    V(bool, OverrideForceSWVP, false)                                     \
-    V(bool, OverrideConstantFrameTime, false)                             \
-    V(float, OverrideConstantTimePerFrame, 0.0f)                          \
-    V(int, OverrideQuitAfterFrame, 0)                                     \
-    V(int, OverrideForceVsync, 0)                                         \
-    V(bool, OverrideRelaunchMCE, false)                                   \
-    /* callbacks */                                                       \
-    V(LPFWCALLBACKISDEVICEACCEPTABLE, IsDeviceAcceptableFunc, nullptr)    \
+#define FW_STATE_FIELDS(V, S)                                              \
+    /* objects */                                                          \
+    V(IDirect3D9*, D3D, nullptr)                                           \
+    V(IDirect3DDevice9*, D3DDevice, nullptr)                               \
+    V(CD3DEnumeration*, D3DEnumeration, nullptr)                           \
+    V(FWDeviceSettings*, CurrentDeviceSettings, nullptr)                   \
+    S(D3DSURFACE_DESC, BackBufferSurfaceDesc)                              \
+    S(D3DCAPS9, Caps)                                                      \
+    /* windows */                                                          \
+    V(HWND, HWNDFocus, nullptr)                                            \
+    V(HWND, HWNDDeviceFullScreen, nullptr)                                 \
+    V(HWND, HWNDDeviceWindowed, nullptr)                                   \
+    V(HMONITOR, AdapterMonitor, nullptr)                                   \
+    V(HMENU, Menu, nullptr)                                                \
+    /* mode change */                                                      \
+    V(UINT, FullScreenBackBufferWidthAtModeChange, 0)                      \
+    V(UINT, FullScreenBackBufferHeightAtModeChange, 0)                     \
+    V(UINT, WindowBackBufferWidthAtModeChange, 0)                          \
+    V(UINT, WindowBackBufferHeightAtModeChange, 0)                         \
+    V(DWORD, WindowedStyleAtModeChange, 0)                                 \
+    S(WINDOWPLACEMENT, WindowedPlacement)                                  \
+    V(bool, TopmostWhileWindowed, false)                                   \
+    V(bool, Minimized, false)                                              \
+    V(bool, Maximized, false)                                              \
+    V(bool, MinimizedWhileFullscreen, false)                               \
+    V(bool, IgnoreSizeChange, false)                                       \
+    /* time */                                                             \
+    V(double, Time, 0.0)                                                   \
+    V(double, AbsoluteTime, 0.0)                                           \
+    V(float, ElapsedTime, 0.0f)                                            \
+    V(HINSTANCE, HInstance, nullptr)                                       \
+    V(double, LastStatsUpdateTime, 0.0)                                    \
+    V(DWORD, LastStatsUpdateFrames, 0)                                     \
+    V(float, FPS, 0.0f)                                                    \
+    V(int, CurrentFrameNumber, 0)                                          \
+    /* keys */                                                             \
+    V(HHOOK, KeyboardHook, nullptr)                                        \
+    V(bool, AllowShortcutKeysWhenFullscreen, false)                        \
+    V(bool, AllowShortcutKeysWhenWindowed, true)                           \
+    V(bool, AllowShortcutKeys, false)                                      \
+    V(bool, CallDefWindowProc, true)                                       \
+    S(ACCESSIBILITYKEYS, StartupStickyKeys)                                \
+    S(ACCESSIBILITYKEYS, StartupToggleKeys)                                \
+    S(ACCESSIBILITYKEYS, StartupFilterKeys)                                \
+    /* switches */                                                         \
+    V(bool, HandleDefaultHotkeys, false)                                   \
+    V(bool, HandleAltEnter, false)                                         \
+    V(bool, ShowMsgBoxOnError, true)                                       \
+    V(bool, NoStats, false)                                                \
+    V(bool, ClipCursorWhenFullScreen, false)                               \
+    V(bool, ShowCursorWhenFullScreen, false)                               \
+    V(bool, ConstantFrameTime, false)                                      \
+    V(float, TimePerFrame, 0.0f)                                           \
+    V(bool, WireframeMode, false)                                          \
+    V(bool, AutoChangeAdapter, true)                                       \
+    V(bool, WindowCreatedWithDefaultPositions, false)                      \
+    V(int, ExitCode, 0)                                                    \
+    /* progress */                                                         \
+    V(bool, Inited, false)                                                 \
+    V(bool, WindowCreated, false)                                          \
+    V(bool, DeviceCreated, false)                                          \
+    V(bool, InitCalled, false)                                             \
+    V(bool, WindowCreateCalled, false)                                     \
+    V(bool, DeviceCreateCalled, false)                                     \
+    V(bool, DeviceObjectsCreated, false)                                   \
+    V(bool, DeviceObjectsReset, false)                                     \
+    V(bool, InsideDeviceCallback, false)                                   \
+    V(bool, InsideMainloop, false)                                         \
+    V(bool, Active, true)                                                  \
+    V(bool, TimePaused, false)                                             \
+    V(bool, RenderingPaused, false)                                        \
+    V(int, PauseRenderingCount, 0)                                         \
+    V(int, PauseTimeCount, 0)                                              \
+    V(bool, DeviceLost, false)                                             \
+    V(bool, NotifyOnMouseMove, false)                                      \
+    V(bool, Automation, false)                                             \
+    V(bool, InSizeMove, false)                                             \
+    V(UINT, TimerLastID, 0)                                                \
+    /* command-line overrides */                                           \
+    V(int, OverrideAdapterOrdinal, -1)                                     \
+    V(bool, OverrideWindowed, false)                                       \
+    V(bool, OverrideFullScreen, false)                                     \
+    V(int, OverrideStartX, -1)                                             \
+    V(int, OverrideStartY, -1)                                             \
+    V(int, OverrideWidth, 0)                                               \
+    V(int, OverrideHeight, 0)                                              \
+    V(bool, OverrideForceHAL, false)                                       \
+    V(bool, OverrideForceREF, false)                                       \
+    V(bool, OverrideForcePureHWVP, false)                                  \
+    V(bool, OverrideForceHWVP, false)                                      \
+    V(bool, OverrideForceSWVP, false)                                      \
+    V(bool, OverrideConstantFrameTime, false)                              \
+    V(float, OverrideConstantTimePerFrame, 0.0f)                           \
+    V(int, OverrideQuitAfterFrame, 0)                                      \
+    V(int, OverrideForceVsync, 0)                                          \
+    V(bool, OverrideRelaunchMCE, false)                                    \
+    /* callbacks */                                                        \
+    V(LPFWCALLBACKISDEVICEACCEPTABLE, IsDeviceAcceptableFunc, nullptr)     \
     V(LPFWCALLBACKMODIFYDEVICESETTINGS, ModifyDeviceSettingsFunc, nullptr) \
-    V(LPFWCALLBACKDEVICECREATED, DeviceCreatedFunc, nullptr)              \
-    V(LPFWCALLBACKDEVICERESET, DeviceResetFunc, nullptr)                  \
-    V(LPFWCALLBACKDEVICELOST, DeviceLostFunc, nullptr)                    \
-    V(LPFWCALLBACKDEVICEDESTROYED, DeviceDestroyedFunc, nullptr)          \
-    V(LPFWCALLBACKFRAMEMOVE, FrameMoveFunc, nullptr)                      \
-    V(LPFWCALLBACKFRAMERENDER, FrameRenderFunc, nullptr)                  \
-    V(LPFWCALLBACKKEYBOARD, KeyboardFunc, nullptr)                        \
-    V(LPFWCALLBACKMOUSE, MouseFunc, nullptr)                              \
-    V(LPFWCALLBACKMSGPROC, WindowMsgFunc, nullptr)                        \
-    V(void*, IsDeviceAcceptableFuncUserContext, nullptr)                  \
-    V(void*, ModifyDeviceSettingsFuncUserContext, nullptr)                \
-    V(void*, DeviceCreatedFuncUserContext, nullptr)                       \
-    V(void*, DeviceResetFuncUserContext, nullptr)                         \
-    V(void*, DeviceLostFuncUserContext, nullptr)                          \
-    V(void*, DeviceDestroyedFuncUserContext, nullptr)                     \
-    V(void*, FrameMoveFuncUserContext, nullptr)                           \
-    V(void*, FrameRenderFuncUserContext, nullptr)                         \
-    V(void*, KeyboardFuncUserContext, nullptr)                            \
-    V(void*, MouseFuncUserContext, nullptr)                               \
-    V(void*, WindowMsgFuncUserContext, nullptr)                           \
-    /* timers */                                                          \
+    V(LPFWCALLBACKDEVICECREATED, DeviceCreatedFunc, nullptr)               \
+    V(LPFWCALLBACKDEVICERESET, DeviceResetFunc, nullptr)                   \
+    V(LPFWCALLBACKDEVICELOST, DeviceLostFunc, nullptr)                     \
+    V(LPFWCALLBACKDEVICEDESTROYED, DeviceDestroyedFunc, nullptr)           \
+    V(LPFWCALLBACKFRAMEMOVE, FrameMoveFunc, nullptr)                       \
+    V(LPFWCALLBACKFRAMERENDER, FrameRenderFunc, nullptr)                   \
+    V(LPFWCALLBACKKEYBOARD, KeyboardFunc, nullptr)                         \
+    V(LPFWCALLBACKMOUSE, MouseFunc, nullptr)                               \
+    V(LPFWCALLBACKMSGPROC, WindowMsgFunc, nullptr)                         \
+    V(void*, IsDeviceAcceptableFuncUserContext, nullptr)                   \
+    V(void*, ModifyDeviceSettingsFuncUserContext, nullptr)                 \
+    V(void*, DeviceCreatedFuncUserContext, nullptr)                        \
+    V(void*, DeviceResetFuncUserContext, nullptr)                          \
+    V(void*, DeviceLostFuncUserContext, nullptr)                           \
+    V(void*, DeviceDestroyedFuncUserContext, nullptr)                      \
+    V(void*, FrameMoveFuncUserContext, nullptr)                            \
+    V(void*, FrameRenderFuncUserContext, nullptr)                          \
+    V(void*, KeyboardFuncUserContext, nullptr)                             \
+    V(void*, MouseFuncUserContext, nullptr)                                \
+    V(void*, WindowMsgFuncUserContext, nullptr)                            \
+    /* timers */                                                           \
     V(CGrowableArray<FW_TIMER>*, TimerList, nullptr)
 
 // The arrays of the state: the key and button states and the texts.
@@ -188,27 +188,27 @@ public:
     FWState(const FWState&) = delete;
     FWState& operator=(const FWState&) = delete;
 
-#define FW_STATE_ACCESS_V(type, name, init)   \
-    type Get##name() {                        \
-        FWStateLock lock;                     \
-        return m_##name;                      \
-    }                                         \
-    void Set##name(type value) {              \
-        FWStateLock lock;                     \
-        m_##name = value;                     \
+#define FW_STATE_ACCESS_V(type, name, init) \
+    type Get##name() {                      \
+        FWStateLock lock;                   \
+        return m_##name;                    \
+    }                                       \
+    void Set##name(type value) {            \
+        FWStateLock lock;                   \
+        m_##name = value;                   \
     }
-#define FW_STATE_ACCESS_S(type, name)         \
-    type Get##name() {                        \
-        FWStateLock lock;                     \
-        return m_##name;                      \
-    }                                         \
-    const type* Get##name##Ptr() {            \
-        FWStateLock lock;                     \
-        return &m_##name;                     \
-    }                                         \
-    void Set##name(const type& value) {       \
-        FWStateLock lock;                     \
-        m_##name = value;                     \
+#define FW_STATE_ACCESS_S(type, name)   \
+    type Get##name() {                  \
+        FWStateLock lock;               \
+        return m_##name;                \
+    }                                   \
+    const type* Get##name##Ptr() {      \
+        FWStateLock lock;               \
+        return &m_##name;               \
+    }                                   \
+    void Set##name(const type& value) { \
+        FWStateLock lock;               \
+        m_##name = value;               \
     }
     FW_STATE_FIELDS(FW_STATE_ACCESS_V, FW_STATE_ACCESS_S)
 #undef FW_STATE_ACCESS_V

@@ -2,7 +2,7 @@
 // strings and the format names.
 #include <cwchar>
 
-#include "common/fw_internal.h"
+#include "common/core/fw_internal.h"
 #include "platform/base/clock.h"
 
 using namespace fw_detail;
@@ -419,8 +419,7 @@ void fw_detail::FWUpdateDeviceStats(D3DDEVTYPE DeviceType, DWORD BehaviorFlags,
     } else if (bHardware) {
         StringCchCatW(pstrDeviceStats, nSize, DeviceType == D3DDEVTYPE_HAL ? L" (hw vp)" : L" (simulated hw vp)");
     } else if (BehaviorFlags & D3DCREATE_MIXED_VERTEXPROCESSING) {
-        StringCchCatW(pstrDeviceStats, nSize,
-                      DeviceType == D3DDEVTYPE_HAL ? L" (mixed vp)" : L" (simulated mixed vp)");
+        StringCchCatW(pstrDeviceStats, nSize, DeviceType == D3DDEVTYPE_HAL ? L" (mixed vp)" : L" (simulated mixed vp)");
     } else if (BehaviorFlags & D3DCREATE_SOFTWARE_VERTEXPROCESSING) {
         StringCchCatW(pstrDeviceStats, nSize, L" (sw vp)");
     }
@@ -452,8 +451,8 @@ const wchar_t* FWGetDeviceStats() { return GetFWState().GetDeviceStats(); }
 const wchar_t* FWD3DFormatToString(D3DFORMAT format, bool bWithPrefix) {
     const wchar_t* pstr = nullptr;
     switch (format) {
-#define FW_FORMAT_NAME(name)             \
-    case D3DFMT_##name:                  \
+#define FW_FORMAT_NAME(name)               \
+    case D3DFMT_##name:                    \
         pstr = FW_WIDEN_("D3DFMT_" #name); \
         break;
         FW_FORMAT_NAME(UNKNOWN)

@@ -2,8 +2,8 @@
 // the switches, the getters and predicates, and the test hooks.
 #include <cstring>
 
-#include "common/fw_internal.h"
-#include "common/fw_testsupport.h"
+#include "common/core/fw_internal.h"
+#include "common/core/fw_testsupport.h"
 #include "platform/window/window.h"
 
 using namespace fw_detail;

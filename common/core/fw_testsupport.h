@@ -2,7 +2,7 @@
 // process; a test starts from a clean one with FWTestResetState().
 #pragma once
 
-#include "common/fw.h"
+#include "common/core/fw.h"
 
 // Shuts the framework down (device callbacks run, the window closes, the
 // adapter object is released), drops the pending messages, and replaces the

@@ -3,7 +3,7 @@
 #include <cwchar>
 #include <optional>
 
-#include "common/fw_internal.h"
+#include "common/core/fw_internal.h"
 
 using namespace fw_detail;
 
@@ -89,7 +89,8 @@ HRESULT FWCreateWindow(const wchar_t* strWindowTitle, HINSTANCE hInstance, HICON
     wndClass.lpszMenuName = nullptr;
     wndClass.lpszClassName = kWindowClassName;
     HRESULT hr = RegisterClassW(&wndClass);
-    if (FAILED(hr) && hr != ERROR_CLASS_ALREADY_EXISTS_HR) return FWTrace(__FILE__, __LINE__, hr, L"RegisterClass", true);
+    if (FAILED(hr) && hr != ERROR_CLASS_ALREADY_EXISTS_HR)
+        return FWTrace(__FILE__, __LINE__, hr, L"RegisterClass", true);
 
     if (s.GetOverrideStartX() != -1) x = s.GetOverrideStartX();
     if (s.GetOverrideStartY() != -1) y = s.GetOverrideStartY();

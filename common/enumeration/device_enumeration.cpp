@@ -1,6 +1,6 @@
 // Device enumeration: what every adapter can do, as a tree of adapters,
 // device types and device settings combinations.
-#include "common/device_enumeration.h"
+#include "common/enumeration/device_enumeration.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,14 +8,13 @@
 #include <cwchar>
 #include <new>
 
-#include "common/fw.h"
+#include "common/core/fw.h"
 #include "platform/base/ascii.h"
 
 namespace {
 
 // Adapter formats the framework can put on the desktop, in enumeration order.
-constexpr D3DFORMAT kAllowedAdapterFormats[] = {D3DFMT_X8R8G8B8, D3DFMT_X1R5G5B5, D3DFMT_R5G6B5,
-                                                D3DFMT_A2R10G10B10};
+constexpr D3DFORMAT kAllowedAdapterFormats[] = {D3DFMT_X8R8G8B8, D3DFMT_X1R5G5B5, D3DFMT_R5G6B5, D3DFMT_A2R10G10B10};
 
 // Back-buffer formats tried on every adapter format, in enumeration order.
 constexpr D3DFORMAT kBackBufferFormats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A2R10G10B10,

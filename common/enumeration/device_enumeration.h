@@ -6,8 +6,8 @@
 // settings that one of those combinations supports.
 #pragma once
 
-#include "common/fwshared.h"
-#include "common/fwtypes.h"
+#include "common/base/fwshared.h"
+#include "common/base/fwtypes.h"
 
 class CD3DEnumDeviceInfo;
 struct CD3DEnumDeviceSettingsCombo;
@@ -140,9 +140,9 @@ CD3DEnumeration* FWGetEnumeration();
 // --- settings matching -----------------------------------------------------------
 
 enum FWMATCH_TYPE : uint32_t {
-    FWMT_IGNORE_INPUT = 0,       // choose freely, starting from the framework default
-    FWMT_PRESERVE_INPUT = 1,     // the candidate must support the input value exactly
-    FWMT_CLOSEST_TO_INPUT = 2,   // prefer the input value, else the nearest supported one
+    FWMT_IGNORE_INPUT = 0,      // choose freely, starting from the framework default
+    FWMT_PRESERVE_INPUT = 1,    // the candidate must support the input value exactly
+    FWMT_CLOSEST_TO_INPUT = 2,  // prefer the input value, else the nearest supported one
 };
 
 struct FWMatchOptions {
@@ -200,8 +200,8 @@ struct FWMatchContext {
 // mode of each adapter is read from context.pD3D at every call (all zero
 // without an adapter object). A multisample quality q counts as
 // supported when q < the type's quality-level count.
-HRESULT FWFindValidDeviceSettingsIn(const FWMatchContext& context, FWDeviceSettings* pOut,
-                                    const FWDeviceSettings* pIn, const FWMatchOptions* pMatchOptions);
+HRESULT FWFindValidDeviceSettingsIn(const FWMatchContext& context, FWDeviceSettings* pOut, const FWDeviceSettings* pIn,
+                                    const FWMatchOptions* pMatchOptions);
 
 // The framework's entry, FWFindValidDeviceSettings (pOut, pIn, pMatchOptions),
 // is declared in fw.h: it traces a null pOut, makes sure the enumeration

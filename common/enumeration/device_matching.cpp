@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "common/device_enumeration.h"
+#include "common/enumeration/device_enumeration.h"
 
 namespace {
 
@@ -60,7 +60,8 @@ bool HasMultiSample(const CD3DEnumDeviceSettingsCombo* pCombo, D3DMULTISAMPLE_TY
 }
 
 int64_t Distance(UINT a, UINT b) {
-    return a > b ? static_cast<int64_t>(a) - static_cast<int64_t>(b) : static_cast<int64_t>(b) - static_cast<int64_t>(a);
+    return a > b ? static_cast<int64_t>(a) - static_cast<int64_t>(b)
+                 : static_cast<int64_t>(b) - static_cast<int64_t>(a);
 }
 
 // The target the ranking aims at.
@@ -111,8 +112,7 @@ FWDeviceSettings BuildOptimalDeviceSettings(IDirect3D9* pD3D, const FWDeviceSett
     opt.pp.SwapEffect = mo.eSwapEffect == FWMT_IGNORE_INPUT ? D3DSWAPEFFECT_DISCARD : in.pp.SwapEffect;
 
     if (mo.eDepthFormat == FWMT_IGNORE_INPUT && mo.eStencilFormat == FWMT_IGNORE_INPUT)
-        opt.pp.AutoDepthStencilFormat =
-            FWColorChannelBits(opt.pp.BackBufferFormat) >= 8 ? D3DFMT_D32 : D3DFMT_D16;
+        opt.pp.AutoDepthStencilFormat = FWColorChannelBits(opt.pp.BackBufferFormat) >= 8 ? D3DFMT_D32 : D3DFMT_D16;
     else
         opt.pp.AutoDepthStencilFormat = in.pp.AutoDepthStencilFormat;
 
@@ -135,12 +135,10 @@ bool MatchesPreserveOptions(const CD3DEnumDeviceSettingsCombo* pCombo, const FWD
         !HasHardwareTnL(pCombo))
         return false;
 
-    if (mo.eResolution == FWMT_PRESERVE_INPUT &&
-        !HasModeOfSize(pCombo, in.pp.BackBufferWidth, in.pp.BackBufferHeight))
+    if (mo.eResolution == FWMT_PRESERVE_INPUT && !HasModeOfSize(pCombo, in.pp.BackBufferWidth, in.pp.BackBufferHeight))
         return false;
 
-    if (mo.eBackBufferFormat == FWMT_PRESERVE_INPUT && pCombo->BackBufferFormat != in.pp.BackBufferFormat)
-        return false;
+    if (mo.eBackBufferFormat == FWMT_PRESERVE_INPUT && pCombo->BackBufferFormat != in.pp.BackBufferFormat) return false;
 
     if (mo.eMultiSample == FWMT_PRESERVE_INPUT &&
         !HasMultiSample(pCombo, in.pp.MultiSampleType, in.pp.MultiSampleQuality))
@@ -265,8 +263,7 @@ FWDeviceSettings BuildValidDeviceSettings(const FWMatchContext& context, const C
         behaviorFlags = defaultVP;
     } else {
         behaviorFlags = in.BehaviorFlags;
-        if (!hwTnL &&
-            (behaviorFlags & (D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING)) != 0) {
+        if (!hwTnL && (behaviorFlags & (D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING)) != 0) {
             behaviorFlags &= ~(D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING);
             behaviorFlags |= D3DCREATE_SOFTWARE_VERTEXPROCESSING;
         }
@@ -312,8 +309,7 @@ FWDeviceSettings BuildValidDeviceSettings(const FWMatchContext& context, const C
             msQuality = in.pp.MultiSampleQuality;
         } else if (mo.eMultiSample == FWMT_CLOSEST_TO_INPUT) {
             const int64_t wantedType = in.pp.MultiSampleType;
-            const int32_t n =
-                std::min(pBest->multiSampleTypeList.GetSize(), pBest->multiSampleQualityList.GetSize());
+            const int32_t n = std::min(pBest->multiSampleTypeList.GetSize(), pBest->multiSampleQualityList.GetSize());
             for (int32_t i = 0; i < n; ++i) {
                 const D3DMULTISAMPLE_TYPE type = pBest->multiSampleTypeList[i];
                 const DWORD levels = pBest->multiSampleQualityList[i];
@@ -334,8 +330,7 @@ FWDeviceSettings BuildValidDeviceSettings(const FWMatchContext& context, const C
         swapEffect = in.pp.SwapEffect;
     } else if (mo.eSwapEffect == FWMT_CLOSEST_TO_INPUT) {
         swapEffect = in.pp.SwapEffect;
-        if (swapEffect != D3DSWAPEFFECT_DISCARD && swapEffect != D3DSWAPEFFECT_FLIP &&
-            swapEffect != D3DSWAPEFFECT_COPY)
+        if (swapEffect != D3DSWAPEFFECT_DISCARD && swapEffect != D3DSWAPEFFECT_FLIP && swapEffect != D3DSWAPEFFECT_COPY)
             swapEffect = D3DSWAPEFFECT_DISCARD;
     }
 
@@ -440,8 +435,8 @@ FWDeviceSettings BuildValidDeviceSettings(const FWMatchContext& context, const C
 
 }  // namespace
 
-HRESULT FWFindValidDeviceSettingsIn(const FWMatchContext& context, FWDeviceSettings* pOut,
-                                    const FWDeviceSettings* pIn, const FWMatchOptions* pMatchOptions) {
+HRESULT FWFindValidDeviceSettingsIn(const FWMatchContext& context, FWDeviceSettings* pOut, const FWDeviceSettings* pIn,
+                                    const FWMatchOptions* pMatchOptions) {
     if (pOut == nullptr) return E_INVALIDARG;
     if (context.pEnumeration == nullptr) return E_INVALIDARG;
 

@@ -22,7 +22,7 @@
 
 #include <cstdint>
 
-#include "common/fwshared.h"
+#include "common/base/fwshared.h"
 #include "platform/base/maths.h"
 #include "platform/base/result.h"
 #include "platform/base/types.h"
@@ -112,7 +112,8 @@ struct FWBlendColor {
 struct CFWElement {
     // Texture slot of the owning dialog (0: the default control image) and the
     // source rectangle (empty when null); TextureColor := Init(color).
-    void SetTexture(UINT texture, const RECT* prcTexture, D3DCOLOR defaultTextureColor = D3DCOLOR_ARGB(255, 255, 255, 255));
+    void SetTexture(UINT texture, const RECT* prcTexture,
+                    D3DCOLOR defaultTextureColor = D3DCOLOR_ARGB(255, 255, 255, 255));
     // Font slot of the owning dialog (0: the dialog's default font), the text
     // format; FontColor := Init(color).
     void SetFont(UINT font, D3DCOLOR defaultFontColor = D3DCOLOR_ARGB(255, 255, 255, 255),
@@ -140,12 +141,12 @@ struct FWFontNode {
 };
 
 struct FWTextureNode {
-    bool bFileSource;          // a file; else a resource or the built-in image
+    bool bFileSource;  // a file; else a resource or the built-in image
     HMODULE hResourceModule;
-    int nResourceID;           // 0 when the resource is named by a string
+    int nResourceID;                       // 0 when the resource is named by a string
     wchar_t strFilename[FW_GUI_NAME_CCH];  // file name, or resource name
-    IDirect3DTexture9* pTexture;  // owned; null while no device exists
-    DWORD dwWidth;             // size of the source image, recorded at creation
+    IDirect3DTexture9* pTexture;           // owned; null while no device exists
+    DWORD dwWidth;                         // size of the source image, recorded at creation
     DWORD dwHeight;
 };
 

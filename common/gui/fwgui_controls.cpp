@@ -1,7 +1,7 @@
 // GUI toolkit: the simple controls (static, button, check box, radio button)
 // and the slider.
-#include "common/fwgui.h"
-#include "common/fwgui_internal.h"
+#include "common/gui/fwgui.h"
+#include "common/gui/fwgui_internal.h"
 #include "platform/base/format.h"
 #include "platform/window/window.h"
 

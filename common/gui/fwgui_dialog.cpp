@@ -2,9 +2,9 @@
 // keyboard navigation, events, caption, drawing) and the control base.
 #include <new>
 
-#include "common/fw.h"
-#include "common/fwgui.h"
-#include "common/fwgui_internal.h"
+#include "common/core/fw.h"
+#include "common/gui/fwgui.h"
+#include "common/gui/fwgui_internal.h"
 #include "platform/base/format.h"
 #include "platform/window/window.h"
 
@@ -65,7 +65,8 @@ void CFWDialog::Init(CFWDialogResourceManager* pManager, bool bRegisterDialog) {
     Init(pManager, bRegisterDialog, FWBuiltInImageResource(), FWBuiltInImageModule());
 }
 
-void CFWDialog::Init(CFWDialogResourceManager* pManager, bool bRegisterDialog, const wchar_t* pszControlTextureFilename) {
+void CFWDialog::Init(CFWDialogResourceManager* pManager, bool bRegisterDialog,
+                     const wchar_t* pszControlTextureFilename) {
     m_pManager = pManager;
     if (bRegisterDialog) pManager->RegisterDialog(this);
     SetTexture(0, pszControlTextureFilename);
@@ -308,8 +309,8 @@ HRESULT CFWDialog::AddComboBox(int ID, int x, int y, int width, int height, UINT
     return S_OK;
 }
 
-HRESULT CFWDialog::AddSlider(int ID, int x, int y, int width, int height, int min, int max, int value,
-                             bool bIsDefault, CFWSlider** ppCreated) {
+HRESULT CFWDialog::AddSlider(int ID, int x, int y, int width, int height, int min, int max, int value, bool bIsDefault,
+                             CFWSlider** ppCreated) {
     CFWSlider* pSlider = NewControl(this, ppCreated);
     HRESULT hr = AdoptNewControl(pSlider);
     if (FAILED(hr)) return hr;
@@ -348,15 +349,11 @@ CFWControl* CFWDialog::GetControl(int ID, UINT nControlType) {
 
 CFWStatic* CFWDialog::GetStatic(int ID) { return static_cast<CFWStatic*>(GetControl(ID, FW_CONTROL_STATIC)); }
 CFWButton* CFWDialog::GetButton(int ID) { return static_cast<CFWButton*>(GetControl(ID, FW_CONTROL_BUTTON)); }
-CFWCheckBox* CFWDialog::GetCheckBox(int ID) {
-    return static_cast<CFWCheckBox*>(GetControl(ID, FW_CONTROL_CHECKBOX));
-}
+CFWCheckBox* CFWDialog::GetCheckBox(int ID) { return static_cast<CFWCheckBox*>(GetControl(ID, FW_CONTROL_CHECKBOX)); }
 CFWRadioButton* CFWDialog::GetRadioButton(int ID) {
     return static_cast<CFWRadioButton*>(GetControl(ID, FW_CONTROL_RADIOBUTTON));
 }
-CFWComboBox* CFWDialog::GetComboBox(int ID) {
-    return static_cast<CFWComboBox*>(GetControl(ID, FW_CONTROL_COMBOBOX));
-}
+CFWComboBox* CFWDialog::GetComboBox(int ID) { return static_cast<CFWComboBox*>(GetControl(ID, FW_CONTROL_COMBOBOX)); }
 CFWSlider* CFWDialog::GetSlider(int ID) { return static_cast<CFWSlider*>(GetControl(ID, FW_CONTROL_SLIDER)); }
 CFWListBox* CFWDialog::GetListBox(int ID) { return static_cast<CFWListBox*>(GetControl(ID, FW_CONTROL_LISTBOX)); }
 
@@ -752,8 +749,8 @@ HRESULT CFWDialog::OnRender(float fElapsedTime) {
     pd3dDevice->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     pd3dDevice->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
 
-    const bool bBackgroundIsVisible = ((m_colorTopLeft | m_colorTopRight | m_colorBottomRight | m_colorBottomLeft) &
-                                       0xFF000000u) != 0;
+    const bool bBackgroundIsVisible =
+        ((m_colorTopLeft | m_colorTopRight | m_colorBottomRight | m_colorBottomLeft) & 0xFF000000u) != 0;
     if (!m_bMinimized && bBackgroundIsVisible) {
         struct ScreenVertex {
             float x, y, z, h;

@@ -1,12 +1,12 @@
 // What the units of the GUI toolkit share and nobody else needs.
 #pragma once
 
-#include "common/fwgui.h"
+#include "common/gui/fwgui.h"
 
 namespace fw_detail {
 
 // The toolkit's clock: the framework's time, unless a test replaced it
-// (common/fwgui_testsupport.h).
+// (common/gui/fwgui_testsupport.h).
 double GuiTime();
 
 // The mouse capture for the framework's window, taken by a pressed control.

@@ -2,9 +2,9 @@
 #include <cwchar>
 #include <new>
 
-#include "common/fw.h"
-#include "common/fwgui.h"
-#include "common/fwgui_internal.h"
+#include "common/core/fw.h"
+#include "common/gui/fwgui.h"
+#include "common/gui/fwgui_internal.h"
 #include "platform/base/format.h"
 #include "platform/window/system.h"
 #include "platform/window/window.h"
@@ -17,7 +17,7 @@ using fw_detail::PressFaceRect;
 
 namespace {
 
-constexpr double kArrowClickDelay = 0.33;  // before the first repeat
+constexpr double kArrowClickDelay = 0.33;   // before the first repeat
 constexpr double kArrowClickRepeat = 0.05;  // between repeats
 
 // Division rounding towards minus infinity (rows above a list's top are negative).
@@ -198,7 +198,8 @@ void CFWScrollBar::Render(IDirect3DDevice9* pd3dDevice, float fElapsedTime) {
         const double dCurrTime = GuiTime();
         const double dHeld = dCurrTime - m_dArrowTS;
         if (PtInRect(&m_rcUpButton, m_LastMouse)) {
-            if ((m_Arrow == CLICKED_UP && dHeld > kArrowClickDelay) || (m_Arrow == HELD_UP && dHeld > kArrowClickRepeat)) {
+            if ((m_Arrow == CLICKED_UP && dHeld > kArrowClickDelay) ||
+                (m_Arrow == HELD_UP && dHeld > kArrowClickRepeat)) {
                 Scroll(-1);
                 m_Arrow = HELD_UP;
                 m_dArrowTS = dCurrTime;
@@ -642,7 +643,9 @@ HRESULT CFWListBox::InsertItem(int nIndex, const wchar_t* wszText, void* pData) 
     return S_OK;
 }
 
-HRESULT CFWListBox::AddItem(const wchar_t* wszText, void* pData) { return InsertItem(m_Items.GetSize(), wszText, pData); }
+HRESULT CFWListBox::AddItem(const wchar_t* wszText, void* pData) {
+    return InsertItem(m_Items.GetSize(), wszText, pData);
+}
 
 void CFWListBox::RemoveItem(int nIndex) {
     if (nIndex < 0 || nIndex >= m_Items.GetSize()) return;
@@ -726,12 +729,24 @@ bool CFWListBox::HandleKeyboard(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             const int nOldSelected = m_nSelected;
             const int nPage = m_ScrollBar.GetPageSize() - 1;
             switch (wParam) {
-                case VK_UP: --m_nSelected; break;
-                case VK_DOWN: ++m_nSelected; break;
-                case VK_NEXT: m_nSelected += nPage; break;
-                case VK_PRIOR: m_nSelected -= nPage; break;
-                case VK_HOME: m_nSelected = 0; break;
-                default: m_nSelected = nCount - 1; break;
+                case VK_UP:
+                    --m_nSelected;
+                    break;
+                case VK_DOWN:
+                    ++m_nSelected;
+                    break;
+                case VK_NEXT:
+                    m_nSelected += nPage;
+                    break;
+                case VK_PRIOR:
+                    m_nSelected -= nPage;
+                    break;
+                case VK_HOME:
+                    m_nSelected = 0;
+                    break;
+                default:
+                    m_nSelected = nCount - 1;
+                    break;
             }
             if (m_nSelected < 0) m_nSelected = 0;
             if (m_nSelected >= nCount) m_nSelected = nCount - 1;

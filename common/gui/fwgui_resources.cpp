@@ -4,11 +4,11 @@
 #include <cwchar>
 #include <new>
 
-#include "common/default_control_image.h"
-#include "common/fw.h"
-#include "common/fwgui.h"
-#include "common/fwgui_internal.h"
-#include "common/fwgui_testsupport.h"
+#include "common/core/fw.h"
+#include "common/gui/default_control_image.h"
+#include "common/gui/fwgui.h"
+#include "common/gui/fwgui_internal.h"
+#include "common/gui/fwgui_testsupport.h"
 #include "platform/base/format.h"
 #include "platform/window/window.h"
 
@@ -163,8 +163,8 @@ void CFWDialog::InitDefaultElements() {
     }
 
     // The edit boxes' rows (their control types exist, their classes do not).
-    const RECT editBox[9] = {R(14, 90, 241, 113), R(8, 82, 14, 90),   R(14, 82, 241, 90),
-                             R(241, 82, 246, 90), R(8, 90, 14, 113),  R(241, 90, 246, 113),
+    const RECT editBox[9] = {R(14, 90, 241, 113), R(8, 82, 14, 90),     R(14, 82, 241, 90),
+                             R(241, 82, 246, 90), R(8, 90, 14, 113),    R(241, 90, 246, 113),
                              R(8, 113, 14, 121),  R(14, 113, 241, 121), R(241, 113, 246, 121)};
     for (UINT i = 0; i < 9; ++i) {
         e = DefaultRow(editBox[i], true, kTopLeft, 0xFFFFFFFF, 0xFF000000);
@@ -236,7 +236,8 @@ HRESULT CFWDialogResourceManager::OnResetDevice() {
     // The state block belongs to the manager's device (the framework's device
     // in the program).
     IDirect3DDevice9* pd3dDevice = m_pd3dDevice != nullptr ? m_pd3dDevice : FWGetD3DDevice();
-    if (pd3dDevice == nullptr) return FWTrace(__FILE__, __LINE__, E_FAIL, L"CFWDialogResourceManager::OnResetDevice", true);
+    if (pd3dDevice == nullptr)
+        return FWTrace(__FILE__, __LINE__, E_FAIL, L"CFWDialogResourceManager::OnResetDevice", true);
     SAFE_RELEASE(m_pStateBlock);
     HRESULT hr = pd3dDevice->CreateStateBlock(D3DSBT_ALL, &m_pStateBlock);
     if (FAILED(hr))
@@ -318,8 +319,7 @@ int CFWDialogResourceManager::AddTexture(const wchar_t* strResourceName, HMODULE
     for (int i = 0; i < m_TextureCache.GetSize(); ++i) {
         const FWTextureNode* pNode = m_TextureCache[i];
         if (pNode->bFileSource || pNode->hResourceModule != hResourceModule) continue;
-        if (bNamed ? NameMatches(pNode->strFilename, strResourceName)
-                   : pNode->nResourceID == static_cast<int>(value))
+        if (bNamed ? NameMatches(pNode->strFilename, strResourceName) : pNode->nResourceID == static_cast<int>(value))
             return i;
     }
     FWTextureNode* pNode = new (std::nothrow) FWTextureNode();
@@ -380,9 +380,9 @@ HRESULT CFWDialogResourceManager::CreateTexture(UINT iTexture) {
         const wchar_t* resource = pNode->nResourceID != 0
                                       ? FWMakeIntResource(static_cast<uintptr_t>(pNode->nResourceID))
                                       : pNode->strFilename;
-        hr = D3DXCreateTextureFromResourceEx(m_pd3dDevice, pNode->hResourceModule, resource, D3DX_DEFAULT,
-                                             D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
-                                             D3DX_DEFAULT, 0, &info, nullptr, &pNode->pTexture);
+        hr = D3DXCreateTextureFromResourceEx(m_pd3dDevice, pNode->hResourceModule, resource, D3DX_DEFAULT, D3DX_DEFAULT,
+                                             1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                             &info, nullptr, &pNode->pTexture);
         if (FAILED(hr)) return DXTrace(__FILE__, __LINE__, hr, L"D3DXCreateTextureFromResourceEx", false);
     }
     pNode->dwWidth = info.Width;

@@ -1,14 +1,14 @@
 // The framework's mesh: loading, materials and textures, layout conversion,
 // device objects and drawing.
-#include "common/fwmesh.h"
+#include "common/mesh/fwmesh.h"
 
 #include <cstring>
 #include <cwchar>
 #include <new>
 #include <string>
 
-#include "common/fw.h"
-#include "common/fwmisc.h"
+#include "common/core/fw.h"
+#include "common/utilities/fwmisc.h"
 #include "platform/base/format.h"
 #include "platform/d3dx/d3dx_texture.h"
 #include "platform/window/system.h"

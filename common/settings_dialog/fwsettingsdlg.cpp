@@ -1,13 +1,13 @@
 // The device settings dialog: its controls, the cascade that keeps them
 // consistent with the enumeration, and applying the chosen settings.
-#include "common/fwsettingsdlg.h"
+#include "common/settings_dialog/fwsettingsdlg.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cwchar>
 
-#include "common/device_enumeration.h"
-#include "common/fw.h"
+#include "common/core/fw.h"
+#include "common/enumeration/device_enumeration.h"
 #include "platform/d3dx/d3dx_font.h"
 #include "platform/window/window.h"
 
@@ -34,21 +34,25 @@ bool GetSelected(CFWComboBox* pComboBox, UINT* pValue) {
 
 const wchar_t* DeviceTypeText(D3DDEVTYPE type) {
     switch (type) {
-        case D3DDEVTYPE_HAL: return L"D3DDEVTYPE_HAL";
-        case D3DDEVTYPE_SW: return L"D3DDEVTYPE_SW";
-        case D3DDEVTYPE_REF: return L"D3DDEVTYPE_REF";
-        default: return L"Unknown devType";
+        case D3DDEVTYPE_HAL:
+            return L"D3DDEVTYPE_HAL";
+        case D3DDEVTYPE_SW:
+            return L"D3DDEVTYPE_SW";
+        case D3DDEVTYPE_REF:
+            return L"D3DDEVTYPE_REF";
+        default:
+            return L"Unknown devType";
     }
 }
 
 const wchar_t* MultisampleTypeText(D3DMULTISAMPLE_TYPE type) {
     static const wchar_t* const kNames[] = {
-        L"D3DMULTISAMPLE_NONE",        L"D3DMULTISAMPLE_NONMASKABLE", L"D3DMULTISAMPLE_2_SAMPLES",
-        L"D3DMULTISAMPLE_3_SAMPLES",   L"D3DMULTISAMPLE_4_SAMPLES",   L"D3DMULTISAMPLE_5_SAMPLES",
-        L"D3DMULTISAMPLE_6_SAMPLES",   L"D3DMULTISAMPLE_7_SAMPLES",   L"D3DMULTISAMPLE_8_SAMPLES",
-        L"D3DMULTISAMPLE_9_SAMPLES",   L"D3DMULTISAMPLE_10_SAMPLES",  L"D3DMULTISAMPLE_11_SAMPLES",
-        L"D3DMULTISAMPLE_12_SAMPLES",  L"D3DMULTISAMPLE_13_SAMPLES",  L"D3DMULTISAMPLE_14_SAMPLES",
-        L"D3DMULTISAMPLE_15_SAMPLES",  L"D3DMULTISAMPLE_16_SAMPLES",
+        L"D3DMULTISAMPLE_NONE",       L"D3DMULTISAMPLE_NONMASKABLE", L"D3DMULTISAMPLE_2_SAMPLES",
+        L"D3DMULTISAMPLE_3_SAMPLES",  L"D3DMULTISAMPLE_4_SAMPLES",   L"D3DMULTISAMPLE_5_SAMPLES",
+        L"D3DMULTISAMPLE_6_SAMPLES",  L"D3DMULTISAMPLE_7_SAMPLES",   L"D3DMULTISAMPLE_8_SAMPLES",
+        L"D3DMULTISAMPLE_9_SAMPLES",  L"D3DMULTISAMPLE_10_SAMPLES",  L"D3DMULTISAMPLE_11_SAMPLES",
+        L"D3DMULTISAMPLE_12_SAMPLES", L"D3DMULTISAMPLE_13_SAMPLES",  L"D3DMULTISAMPLE_14_SAMPLES",
+        L"D3DMULTISAMPLE_15_SAMPLES", L"D3DMULTISAMPLE_16_SAMPLES",
     };
     const UINT index = static_cast<UINT>(type);
     return index < sizeof(kNames) / sizeof(kNames[0]) ? kNames[index] : L"Unknown Multisample Type";
@@ -56,11 +60,16 @@ const wchar_t* MultisampleTypeText(D3DMULTISAMPLE_TYPE type) {
 
 const wchar_t* VertexProcessingText(DWORD flag) {
     switch (flag) {
-        case D3DCREATE_SOFTWARE_VERTEXPROCESSING: return L"Software vertex processing";
-        case D3DCREATE_HARDWARE_VERTEXPROCESSING: return L"Hardware vertex processing";
-        case D3DCREATE_PUREDEVICE: return L"Pure hardware vertex processing";
-        case D3DCREATE_MIXED_VERTEXPROCESSING: return L"Mixed vertex processing";
-        default: return L"Unknown vertex processing type";
+        case D3DCREATE_SOFTWARE_VERTEXPROCESSING:
+            return L"Software vertex processing";
+        case D3DCREATE_HARDWARE_VERTEXPROCESSING:
+            return L"Hardware vertex processing";
+        case D3DCREATE_PUREDEVICE:
+            return L"Pure hardware vertex processing";
+        case D3DCREATE_MIXED_VERTEXPROCESSING:
+            return L"Mixed vertex processing";
+        default:
+            return L"Unknown vertex processing type";
     }
 }
 
@@ -74,11 +83,9 @@ DWORD FirstVertexProcessing(DWORD flags, const DWORD (&order)[4]) {
     return 0;
 }
 constexpr DWORD kPureHardwareSoftwareMixed[4] = {D3DCREATE_PUREDEVICE, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                                 D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                                 D3DCREATE_MIXED_VERTEXPROCESSING};
+                                                 D3DCREATE_SOFTWARE_VERTEXPROCESSING, D3DCREATE_MIXED_VERTEXPROCESSING};
 constexpr DWORD kPureSoftwareHardwareMixed[4] = {D3DCREATE_PUREDEVICE, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                                 D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                                 D3DCREATE_MIXED_VERTEXPROCESSING};
+                                                 D3DCREATE_HARDWARE_VERTEXPROCESSING, D3DCREATE_MIXED_VERTEXPROCESSING};
 
 void AddResolution(CFWComboBox* pComboBox, UINT width, UINT height) {
     wchar_t strText[50];
@@ -169,8 +176,7 @@ void CD3DSettingsDlg::CreateControls() {
     m_Dialog.AddRadioButton(FWSETTINGSDLG_WINDOWED, FWSETTINGSDLG_WINDOWED_GROUP, L"Windowed", 240, 105, 300, 16);
     m_Dialog.AddCheckBox(FWSETTINGSDLG_DEVICECLIP, L"Clip to device when window spans across multiple monitors", 250,
                          126, 400, 16);
-    m_Dialog.AddRadioButton(FWSETTINGSDLG_FULLSCREEN, FWSETTINGSDLG_WINDOWED_GROUP, L"Full Screen", 240, 147, 300,
-                            16);
+    m_Dialog.AddRadioButton(FWSETTINGSDLG_FULLSCREEN, FWSETTINGSDLG_WINDOWED_GROUP, L"Full Screen", 240, 147, 300, 16);
 
     m_Dialog.AddStatic(FWSETTINGSDLG_ADAPTER_FORMAT_LABEL, L"Adapter Format", 10, 180, 180, 23);
     m_Dialog.AddComboBox(FWSETTINGSDLG_ADAPTER_FORMAT, 200, 180, 300, 23);
@@ -324,24 +330,55 @@ void CD3DSettingsDlg::StaticOnEvent(UINT nEvent, int nControlID, CFWControl* pCo
 
 void CD3DSettingsDlg::OnEvent(UINT /*nEvent*/, int nControlID, CFWControl* /*pControl*/) {
     switch (nControlID) {
-        case FWSETTINGSDLG_ADAPTER: OnAdapterChanged(); break;
-        case FWSETTINGSDLG_DEVICE_TYPE: OnDeviceTypeChanged(); break;
+        case FWSETTINGSDLG_ADAPTER:
+            OnAdapterChanged();
+            break;
+        case FWSETTINGSDLG_DEVICE_TYPE:
+            OnDeviceTypeChanged();
+            break;
         case FWSETTINGSDLG_WINDOWED:
-        case FWSETTINGSDLG_FULLSCREEN: OnWindowedFullScreenChanged(); break;
+        case FWSETTINGSDLG_FULLSCREEN:
+            OnWindowedFullScreenChanged();
+            break;
         case FWSETTINGSDLG_ADAPTER_FORMAT:
-        case FWSETTINGSDLG_RESOLUTION_SHOW_ALL: OnAdapterFormatChanged(); break;
-        case FWSETTINGSDLG_RESOLUTION: OnResolutionChanged(); break;
-        case FWSETTINGSDLG_REFRESH_RATE: OnRefreshRateChanged(); break;
-        case FWSETTINGSDLG_BACK_BUFFER_FORMAT: OnBackBufferFormatChanged(); break;
-        case FWSETTINGSDLG_DEPTH_STENCIL: OnDepthStencilBufferFormatChanged(); break;
-        case FWSETTINGSDLG_MULTISAMPLE_TYPE: OnMultisampleTypeChanged(); break;
-        case FWSETTINGSDLG_MULTISAMPLE_QUALITY: OnMultisampleQualityChanged(); break;
-        case FWSETTINGSDLG_VERTEX_PROCESSING: OnVertexProcessingChanged(); break;
-        case FWSETTINGSDLG_PRESENT_INTERVAL: OnPresentIntervalChanged(); break;
-        case FWSETTINGSDLG_DEVICECLIP: OnDeviceClipChanged(); break;
-        case FWSETTINGSDLG_OK: ApplySettings(); break;
-        case FWSETTINGSDLG_CANCEL: SetActive(false); break;
-        default: break;
+        case FWSETTINGSDLG_RESOLUTION_SHOW_ALL:
+            OnAdapterFormatChanged();
+            break;
+        case FWSETTINGSDLG_RESOLUTION:
+            OnResolutionChanged();
+            break;
+        case FWSETTINGSDLG_REFRESH_RATE:
+            OnRefreshRateChanged();
+            break;
+        case FWSETTINGSDLG_BACK_BUFFER_FORMAT:
+            OnBackBufferFormatChanged();
+            break;
+        case FWSETTINGSDLG_DEPTH_STENCIL:
+            OnDepthStencilBufferFormatChanged();
+            break;
+        case FWSETTINGSDLG_MULTISAMPLE_TYPE:
+            OnMultisampleTypeChanged();
+            break;
+        case FWSETTINGSDLG_MULTISAMPLE_QUALITY:
+            OnMultisampleQualityChanged();
+            break;
+        case FWSETTINGSDLG_VERTEX_PROCESSING:
+            OnVertexProcessingChanged();
+            break;
+        case FWSETTINGSDLG_PRESENT_INTERVAL:
+            OnPresentIntervalChanged();
+            break;
+        case FWSETTINGSDLG_DEVICECLIP:
+            OnDeviceClipChanged();
+            break;
+        case FWSETTINGSDLG_OK:
+            ApplySettings();
+            break;
+        case FWSETTINGSDLG_CANCEL:
+            SetActive(false);
+            break;
+        default:
+            break;
     }
 }
 

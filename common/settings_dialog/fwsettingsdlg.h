@@ -12,8 +12,8 @@
 // Cancel and F2 close the dialog without applying anything.
 #pragma once
 
-#include "common/fwgui.h"
-#include "common/fwtypes.h"
+#include "common/base/fwtypes.h"
+#include "common/gui/fwgui.h"
 #include "platform/device/device.h"
 
 struct CD3DEnumDeviceSettingsCombo;

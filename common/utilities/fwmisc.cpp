@@ -1,6 +1,6 @@
-#include "common/fwmisc.h"
+#include "common/utilities/fwmisc.h"
 
-#include "common/fwshared.h"
+#include "common/base/fwshared.h"
 #include "platform/base/clock.h"
 
 CFWTimer::CFWTimer()
@@ -10,9 +10,7 @@ CFWTimer::CFWTimer()
       m_llLastElapsedTime(0),
       m_llBaseTime(0) {}
 
-int64_t CFWTimer::GetAdjustedCurrentTime() const {
-    return m_llStopTime != 0 ? m_llStopTime : PlatformCounter();
-}
+int64_t CFWTimer::GetAdjustedCurrentTime() const { return m_llStopTime != 0 ? m_llStopTime : PlatformCounter(); }
 
 void CFWTimer::Reset() {
     int64_t now = GetAdjustedCurrentTime();
@@ -59,8 +57,8 @@ double CFWTimer::GetElapsedTime() {
 void CFWTimer::GetTimeValues(double* pfTime, double* pfAbsoluteTime, float* pfElapsedTime) {
     FW_ASSERT(pfTime && pfAbsoluteTime && pfElapsedTime);
     int64_t now = GetAdjustedCurrentTime();
-    float elapsed = static_cast<float>(static_cast<double>(now - m_llLastElapsedTime) /
-                                       static_cast<double>(m_llQPFTicksPerSec));
+    float elapsed =
+        static_cast<float>(static_cast<double>(now - m_llLastElapsedTime) / static_cast<double>(m_llQPFTicksPerSec));
     m_llLastElapsedTime = now;
     if (elapsed < 0.0f) elapsed = 0.0f;
     // Where the debug check is compiled out, a missing output is skipped

@@ -2,8 +2,8 @@
 #include <climits>
 #include <cmath>
 
-#include "common/fw.h"
-#include "common/fwmisc.h"
+#include "common/core/fw.h"
+#include "common/utilities/fwmisc.h"
 #include "platform/window/window.h"
 
 namespace {

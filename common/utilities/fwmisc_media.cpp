@@ -1,9 +1,9 @@
 // The media search: where a data file the program names actually is.
 #include <cstdarg>
 
-#include "common/fw_internal.h"
-#include "common/fw.h"
-#include "common/fwmisc.h"
+#include "common/core/fw.h"
+#include "common/core/fw_internal.h"
+#include "common/utilities/fwmisc.h"
 
 using namespace fw_detail;
 
@@ -67,8 +67,8 @@ bool FindInParentDirs(wchar_t* out, int cch, const wchar_t* start, const wchar_t
     wchar_t strCandidate[MAX_PATH];
     wchar_t strParent[MAX_PATH];
     while (pLast != nullptr && *pLast != 0) {
-        if (SUCCEEDED(StringCchPrintfW(strCandidate, MAX_PATH, L"%s\\%s", strFull, leaf)) &&
-            FileExists(strCandidate) && SUCCEEDED(StringCchCopyW(out, static_cast<size_t>(cch), strCandidate)))
+        if (SUCCEEDED(StringCchPrintfW(strCandidate, MAX_PATH, L"%s\\%s", strFull, leaf)) && FileExists(strCandidate) &&
+            SUCCEEDED(StringCchCopyW(out, static_cast<size_t>(cch), strCandidate)))
             return true;
         if (FAILED(StringCchPrintfW(strParent, MAX_PATH, L"%s\\..", strFull))) return false;
         n = GetFullPathNameW(strParent, MAX_PATH, strFull, &pLast);

@@ -514,15 +514,25 @@ constexpr int MAXD3DDECLLENGTH = 64;
 // D3DCOLOR 4, UBYTE4 4, SHORT2 4, SHORT4 8, UBYTE4N 4; 0 for an unknown type.
 constexpr UINT DeclTypeSize(BYTE type) {
     switch (type) {
-        case D3DDECLTYPE_FLOAT1: return 4;
-        case D3DDECLTYPE_FLOAT2: return 8;
-        case D3DDECLTYPE_FLOAT3: return 12;
-        case D3DDECLTYPE_FLOAT4: return 16;
-        case D3DDECLTYPE_D3DCOLOR: return 4;
-        case D3DDECLTYPE_UBYTE4: return 4;
-        case D3DDECLTYPE_SHORT2: return 4;
-        case D3DDECLTYPE_SHORT4: return 8;
-        case D3DDECLTYPE_UBYTE4N: return 4;
-        default: return 0;
+        case D3DDECLTYPE_FLOAT1:
+            return 4;
+        case D3DDECLTYPE_FLOAT2:
+            return 8;
+        case D3DDECLTYPE_FLOAT3:
+            return 12;
+        case D3DDECLTYPE_FLOAT4:
+            return 16;
+        case D3DDECLTYPE_D3DCOLOR:
+            return 4;
+        case D3DDECLTYPE_UBYTE4:
+            return 4;
+        case D3DDECLTYPE_SHORT2:
+            return 4;
+        case D3DDECLTYPE_SHORT4:
+            return 8;
+        case D3DDECLTYPE_UBYTE4N:
+            return 4;
+        default:
+            return 0;
     }
 }

@@ -26,8 +26,10 @@ class Sink {
 public:
     Sink(wchar_t* dest, size_t size) : dest_(dest), size_(size) {}
     void Put(wchar_t c) {
-        if (len_ + 1 < size_) dest_[len_++] = c;
-        else truncated_ = true;
+        if (len_ + 1 < size_)
+            dest_[len_++] = c;
+        else
+            truncated_ = true;
     }
     void Repeat(wchar_t c, size_t n) {
         for (size_t i = 0; i < n && !truncated_; ++i) Put(c);
@@ -60,9 +62,9 @@ struct LengthModifier {
     Spec::Length length;
 };
 constexpr LengthModifier kLengthModifiers[] = {
-    {L"hh", Spec::Char},   {L"ll", Spec::LongLong}, {L"I64", Spec::LongLong}, {L"I32", Spec::Long},
-    {L"h", Spec::Short},   {L"l", Spec::Long},      {L"w", Spec::Wide},       {L"z", Spec::Size},
-    {L"t", Spec::Size},    {L"I", Spec::Size},      {L"j", Spec::Max},        {L"L", Spec::LongDouble},
+    {L"hh", Spec::Char}, {L"ll", Spec::LongLong}, {L"I64", Spec::LongLong}, {L"I32", Spec::Long},
+    {L"h", Spec::Short}, {L"l", Spec::Long},      {L"w", Spec::Wide},       {L"z", Spec::Size},
+    {L"t", Spec::Size},  {L"I", Spec::Size},      {L"j", Spec::Max},        {L"L", Spec::LongDouble},
 };
 
 // A run of decimal digits (a width or precision), advancing *p past it. The
@@ -100,9 +102,12 @@ void EmitInteger(Sink& out, const Spec& spec, bool negative, uint64_t magnitude,
     wchar_t prefix[3];
     size_t nPrefix = 0;
     if (isSigned) {
-        if (negative) prefix[nPrefix++] = L'-';
-        else if (spec.plus) prefix[nPrefix++] = L'+';
-        else if (spec.space) prefix[nPrefix++] = L' ';
+        if (negative)
+            prefix[nPrefix++] = L'-';
+        else if (spec.plus)
+            prefix[nPrefix++] = L'+';
+        else if (spec.space)
+            prefix[nPrefix++] = L' ';
     }
     if (spec.alt && !zeroValue) {
         if (base == 16) {
@@ -175,12 +180,18 @@ HRESULT Format(Sink& out, const wchar_t* format, va_list args) {
         }
         Spec spec;
         for (;; ++p) {
-            if (*p == L'-') spec.left = true;
-            else if (*p == L'+') spec.plus = true;
-            else if (*p == L' ') spec.space = true;
-            else if (*p == L'#') spec.alt = true;
-            else if (*p == L'0') spec.zero = true;
-            else break;
+            if (*p == L'-')
+                spec.left = true;
+            else if (*p == L'+')
+                spec.plus = true;
+            else if (*p == L' ')
+                spec.space = true;
+            else if (*p == L'#')
+                spec.alt = true;
+            else if (*p == L'0')
+                spec.zero = true;
+            else
+                break;
         }
         if (*p == L'*') {
             int w = va_arg(args, int);
@@ -223,12 +234,24 @@ HRESULT Format(Sink& out, const wchar_t* format, va_list args) {
             case L'i': {
                 int64_t v;
                 switch (spec.length) {
-                    case Spec::Char: v = static_cast<signed char>(va_arg(args, int)); break;
-                    case Spec::Short: v = static_cast<short>(va_arg(args, int)); break;
-                    case Spec::LongLong: v = va_arg(args, long long); break;
-                    case Spec::Size: v = static_cast<int64_t>(va_arg(args, ptrdiff_t)); break;
-                    case Spec::Max: v = static_cast<int64_t>(va_arg(args, intmax_t)); break;
-                    default: v = va_arg(args, int32_t); break;  // "%ld" is 32-bit
+                    case Spec::Char:
+                        v = static_cast<signed char>(va_arg(args, int));
+                        break;
+                    case Spec::Short:
+                        v = static_cast<short>(va_arg(args, int));
+                        break;
+                    case Spec::LongLong:
+                        v = va_arg(args, long long);
+                        break;
+                    case Spec::Size:
+                        v = static_cast<int64_t>(va_arg(args, ptrdiff_t));
+                        break;
+                    case Spec::Max:
+                        v = static_cast<int64_t>(va_arg(args, intmax_t));
+                        break;
+                    default:
+                        v = va_arg(args, int32_t);
+                        break;  // "%ld" is 32-bit
                 }
                 uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
                 EmitInteger(out, spec, v < 0, mag, 10, false, true);
@@ -240,12 +263,24 @@ HRESULT Format(Sink& out, const wchar_t* format, va_list args) {
             case L'o': {
                 uint64_t v;
                 switch (spec.length) {
-                    case Spec::Char: v = static_cast<unsigned char>(va_arg(args, unsigned)); break;
-                    case Spec::Short: v = static_cast<unsigned short>(va_arg(args, unsigned)); break;
-                    case Spec::LongLong: v = va_arg(args, unsigned long long); break;
-                    case Spec::Size: v = va_arg(args, size_t); break;
-                    case Spec::Max: v = static_cast<uint64_t>(va_arg(args, uintmax_t)); break;
-                    default: v = va_arg(args, uint32_t); break;
+                    case Spec::Char:
+                        v = static_cast<unsigned char>(va_arg(args, unsigned));
+                        break;
+                    case Spec::Short:
+                        v = static_cast<unsigned short>(va_arg(args, unsigned));
+                        break;
+                    case Spec::LongLong:
+                        v = va_arg(args, unsigned long long);
+                        break;
+                    case Spec::Size:
+                        v = va_arg(args, size_t);
+                        break;
+                    case Spec::Max:
+                        v = static_cast<uint64_t>(va_arg(args, uintmax_t));
+                        break;
+                    default:
+                        v = va_arg(args, uint32_t);
+                        break;
                 }
                 unsigned base = conv == L'u' ? 10 : conv == L'o' ? 8 : 16;
                 EmitInteger(out, spec, false, v, base, conv == L'X', false);
@@ -266,8 +301,10 @@ HRESULT Format(Sink& out, const wchar_t* format, va_list args) {
                                              : !(spec.length == Spec::Long || spec.length == Spec::Wide);
                 if (narrow) {
                     const char* s = va_arg(args, const char*);
-                    if (s) EmitString(out, spec, Utf8ToWide(s));
-                    else EmitString(out, spec, L"(null)");
+                    if (s)
+                        EmitString(out, spec, Utf8ToWide(s));
+                    else
+                        EmitString(out, spec, L"(null)");
                 } else {
                     const wchar_t* s = va_arg(args, const wchar_t*);
                     if (s == nullptr) s = L"(null)";

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "platform/d3dx/d3dx_internal.h"
 #include "platform/base/format.h"
+#include "platform/d3dx/d3dx_internal.h"
 #include "platform/window/system.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/file_read.h"
 #include "platform/d3dx/d3dx_internal.h"
 #include "platform/formats/effect_file.h"
-#include "platform/base/file_read.h"
 #include "platform/gl/gl_device_internal.h"
 #include "platform/window/system.h"
 
@@ -31,8 +31,9 @@ bool TypeOf(const std::string& word, ParamType* type) {
         const char* name;
         ParamType type;
     } kTypes[] = {
-        {"float", {ParamKind::Float, 1, 1}}, {"vec2", {ParamKind::Float, 1, 2}}, {"vec3", {ParamKind::Float, 1, 3}},
-        {"vec4", {ParamKind::Float, 1, 4}},  {"mat4", {ParamKind::Float, 4, 4}}, {"int", {ParamKind::Int, 1, 1}},
+        {"float", {ParamKind::Float, 1, 1}}, {"vec2", {ParamKind::Float, 1, 2}},
+        {"vec3", {ParamKind::Float, 1, 3}},  {"vec4", {ParamKind::Float, 1, 4}},
+        {"mat4", {ParamKind::Float, 4, 4}},  {"int", {ParamKind::Int, 1, 1}},
         {"bool", {ParamKind::Bool, 1, 1}},   {"sampler2D", {ParamKind::Sampler, 1, 1}},
     };
     for (const auto& t : kTypes)
@@ -89,8 +90,8 @@ void ScanUniforms(const std::string& code, int firstLine, std::vector<Declaratio
     for (size_t i = 0; i < tokens.size(); ++i) {
         if (tokens[i].text != "uniform") continue;
         size_t k = i + 1;
-        while (k < tokens.size() && (tokens[k].text == "lowp" || tokens[k].text == "mediump" ||
-                                     tokens[k].text == "highp"))
+        while (k < tokens.size() &&
+               (tokens[k].text == "lowp" || tokens[k].text == "mediump" || tokens[k].text == "highp"))
             ++k;
         if (k >= tokens.size()) break;
         ParamType type;
@@ -123,7 +124,7 @@ struct Param {
     UINT elements;
     std::vector<uint32_t> words;  // the value: floats or 32-bit ints, row-major for matrices
     IDirect3DBaseTexture9* texture = nullptr;
-    uint64_t version = 0;         // 0: never set
+    uint64_t version = 0;  // 0: never set
     UINT Count() const { return elements ? elements : 1; }
     UINT Components() const { return type.rows * type.columns; }
 };
@@ -241,8 +242,7 @@ private:
     void Changed(Param* p) { p->version = ++m_clock; }
     HRESULT SetFloats(D3DXHANDLE parameter, const float* values, UINT count);
     HRESULT BuildProgram(const EffectFile& file, const EffectPass& pass, const EffectAssemblyHooks& hooks,
-                         const std::string& source, const std::string& context, Program* program,
-                         std::string* error);
+                         const std::string& source, const std::string& context, Program* program, std::string* error);
     // Uploads what changed since the program last received it; with
     // allTextures, binds every texture of the program (a pass begins).
     HRESULT Upload(Program& program, bool allTextures);
@@ -257,7 +257,7 @@ private:
     bool m_saveState = true;
     size_t m_pass = 0;
     std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> m_saved;  // render states to put back at EndPass
-    uint32_t m_unitsUsed = 0;  // texture units the technique's programs bind
+    uint32_t m_unitsUsed = 0;                                   // texture units the technique's programs bind
 };
 
 // "0:35(12): error: ..." -> 35 for source string 0 (the effect's own lines).
@@ -369,8 +369,8 @@ HRESULT Effect::Build(const EffectFile& file, const std::string& defines, const 
             pass.name = p.name;
             pass.states = p.states;
             maxStates = std::max(maxStates, p.states.size());
-            HRESULT hr = BuildProgram(file, p, hooks, source, "technique " + t.name + ", pass " + p.name,
-                                      &pass.program, error);
+            HRESULT hr =
+                BuildProgram(file, p, hooks, source, "technique " + t.name + ", pass " + p.name, &pass.program, error);
             if (FAILED(hr)) {
                 technique.passes.push_back(std::move(pass));  // deleted with the others
                 m_techniques.push_back(std::move(technique));
@@ -627,8 +627,7 @@ HRESULT Fail(const std::string& message, HRESULT hr, const char* what, ID3DXBuff
 }
 
 HRESULT CreateEffect(const char* what, IDirect3DDevice9* device, const uint8_t* data, size_t size,
-                     const std::string& source, const D3DXMACRO* defines, ID3DXEffect** effect,
-                     ID3DXBuffer** errors) {
+                     const std::string& source, const D3DXMACRO* defines, ID3DXEffect** effect, ID3DXBuffer** errors) {
     EffectFile file;
     std::string error;
     HRESULT hr = EffectFileParse(reinterpret_cast<const char*>(data), size, &file, &error);

@@ -44,9 +44,9 @@
 // programs survive a reset.
 #pragma once
 
+#include "platform/base/maths.h"
 #include "platform/d3dx/d3dx_buffer.h"
 #include "platform/device/device.h"
-#include "platform/base/maths.h"
 
 using D3DXHANDLE = const char*;
 

@@ -15,8 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/d3dx/d3dx_internal.h"
 #include "platform/base/format.h"
+#include "platform/d3dx/d3dx_internal.h"
 #include "platform/window/system.h"
 
 namespace {
@@ -111,7 +111,7 @@ bool MatchFace(const std::string& family, UINT weight, bool italic, FontFaceMatc
 
 struct Glyph {
     bool known = false;
-    int16_t page = -1;  // atlas page, -1 when nothing is drawn (blank or too large)
+    int16_t page = -1;                    // atlas page, -1 when nothing is drawn (blank or too large)
     uint16_t x = 0, y = 0, w = 0, h = 0;  // in the page
     int16_t left = 0, top = 0;            // bitmap corner from the pen: x + left, baseline - top
     int32_t advance = 0;                  // pixels
@@ -264,7 +264,9 @@ HRESULT Font::Init(const D3DXFONT_DESCW& desc, const std::string& family, const 
     const int ascentPx = std::clamp(static_cast<int>(std::lround(ascent * ppemY / upem)), 0, cell);
     const double naturalAverage = average * ppemY / upem;
     const double ppemX = desc.Width ? ppemY * desc.Width / std::max(naturalAverage, 1e-3) : ppemY;
-    const auto size26 = [](double px) { return static_cast<FT_F26Dot6>(std::clamp(std::lround(px * 64.0), 64L, 4096L * 64)); };
+    const auto size26 = [](double px) {
+        return static_cast<FT_F26Dot6>(std::clamp(std::lround(px * 64.0), 64L, 4096L * 64));
+    };
     if (FT_Set_Char_Size(m_face, size26(ppemX), size26(ppemY), 72, 72) != 0) {
         platform_detail::Trace("D3DXCreateFont", where + ": the face cannot take this size", D3DXERR_INVALIDDATA);
         return D3DXERR_INVALIDDATA;
@@ -278,7 +280,8 @@ HRESULT Font::Init(const D3DXFONT_DESCW& desc, const std::string& family, const 
     m_metrics.tmAscent = ascentPx;
     m_metrics.tmDescent = cell - ascentPx;
     m_metrics.tmInternalLeading = std::max(0, cell - static_cast<int>(std::lround(ppemY)));
-    m_metrics.tmAveCharWidth = desc.Width ? static_cast<LONG>(desc.Width) : static_cast<LONG>(std::lround(naturalAverage));
+    m_metrics.tmAveCharWidth =
+        desc.Width ? static_cast<LONG>(desc.Width) : static_cast<LONG>(std::lround(naturalAverage));
     m_metrics.tmMaxCharWidth = static_cast<LONG>(std::lround(m_face->max_advance_width * ppemX / upem));
     m_metrics.tmWeight = static_cast<LONG>(desc.Weight ? desc.Weight : FW_NORMAL);
     m_metrics.tmDigitizedAspectX = m_metrics.tmDigitizedAspectY = 96;
@@ -317,7 +320,8 @@ int Font::AddPage(UINT size) {
     D3DLOCKED_RECT lr{};
     if (SUCCEEDED(texture->LockRect(0, &lr, nullptr, 0))) {
         for (UINT y = 0; y < size; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + static_cast<size_t>(y) * lr.Pitch);
+            auto* row =
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + static_cast<size_t>(y) * lr.Pitch);
             std::fill(row, row + size, 0x00FFFFFFu);
         }
         texture->UnlockRect(0);
@@ -372,7 +376,7 @@ int Font::Place(UINT w, UINT h, UINT* x, UINT* y) {
 bool Font::Render(uint32_t c, Glyph* g) {
     *g = Glyph{};
     g->known = true;
-    const FT_UInt index = FT_Get_Char_Index(m_face, c);  // 0: the face's missing-glyph shape
+    const FT_UInt index = FT_Get_Char_Index(m_face, c);               // 0: the face's missing-glyph shape
     if (FT_Load_Glyph(m_face, index, m_loadFlags) != 0) return true;  // nothing to draw, no room taken
     FT_GlyphSlot slot = m_face->glyph;
     if (m_match.syntheticItalic) FT_GlyphSlot_Oblique(slot);
@@ -566,8 +570,8 @@ INT Font::DrawTextW(ID3DXSprite* sprite, const wchar_t* text, INT count, RECT* r
                 }
                 if (visible) {
                     const D3DXVECTOR3 position(static_cast<float>(gx), static_cast<float>(gy), 0.0f);
-                    if (FAILED(s->Draw(m_pages[static_cast<size_t>(g->page)].texture, &src, nullptr, &position,
-                                       color))) {
+                    if (FAILED(
+                            s->Draw(m_pages[static_cast<size_t>(g->page)].texture, &src, nullptr, &position, color))) {
                         ok = false;
                         break;
                     }
@@ -600,9 +604,10 @@ HRESULT D3DXCreateFont(IDirect3DDevice9* device, INT height, UINT width, UINT we
     if (font) *font = nullptr;
     if (!device || !font) return D3DERR_INVALIDCALL;
     if (height > kLargestSize || height < -kLargestSize || width > static_cast<UINT>(kLargestSize)) {
-        platform_detail::Trace("D3DXCreateFont", "height " + std::to_string(height) + " / width " + std::to_string(width) +
-                                          " is beyond " + std::to_string(kLargestSize) + " pixels",
-                    D3DERR_INVALIDCALL);
+        platform_detail::Trace("D3DXCreateFont",
+                               "height " + std::to_string(height) + " / width " + std::to_string(width) +
+                                   " is beyond " + std::to_string(kLargestSize) + " pixels",
+                               D3DERR_INVALIDCALL);
         return D3DERR_INVALIDCALL;
     }
     D3DXFONT_DESCW desc{};
@@ -624,9 +629,9 @@ HRESULT D3DXCreateFont(IDirect3DDevice9* device, INT height, UINT width, UINT we
     std::string family = faceName ? WideToUtf8(faceName) : std::string();
     if (family.empty()) {
         const DWORD kind = pitchAndFamily & 0xF0;
-        family = kind == FF_ROMAN                                        ? "serif"
+        family = kind == FF_ROMAN                                             ? "serif"
                  : (kind == FF_MODERN || (pitchAndFamily & 3) == FIXED_PITCH) ? "monospace"
-                                                                          : "sans-serif";
+                                                                              : "sans-serif";
     }
     FontFaceMatch match;
     std::string error;

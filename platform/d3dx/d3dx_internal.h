@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/d3dx/d3dx_buffer.h"
 #include "platform/base/result.h"
+#include "platform/d3dx/d3dx_buffer.h"
 
 namespace platform_detail {
 

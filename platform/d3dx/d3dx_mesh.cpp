@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/file_read.h"
 #include "platform/d3dx/d3dx_internal.h"
 #include "platform/device/device_core_internal.h"
-#include "platform/base/file_read.h"
-#include "platform/window/system.h"
 #include "platform/formats/xfile.h"
+#include "platform/window/system.h"
 
 namespace {
 
@@ -178,8 +178,8 @@ private:
 HRESULT Mesh::MakeBuffers() {
     ReleaseBuffers();
     const DWORD options = m_data.GetOptions();
-    const D3DPOOL pool = (options & (D3DXMESH_VB_SYSTEMMEM | D3DXMESH_IB_SYSTEMMEM)) ? D3DPOOL_SYSTEMMEM
-                                                                                     : D3DPOOL_MANAGED;
+    const D3DPOOL pool =
+        (options & (D3DXMESH_VB_SYSTEMMEM | D3DXMESH_IB_SYSTEMMEM)) ? D3DPOOL_SYSTEMMEM : D3DPOOL_MANAGED;
     HRESULT hr = m_device->CreateVertexBuffer(static_cast<UINT>(m_data.VertexBytesSize()), 0, 0, pool, &m_vb, nullptr);
     if (SUCCEEDED(hr))
         hr = m_device->CreateIndexBuffer(static_cast<UINT>(m_data.IndexBytesSize()), 0,
@@ -302,8 +302,8 @@ HRESULT Mesh::OptimizeInplace(DWORD flags, const DWORD* adjacencyIn, DWORD* adja
     try {
         std::vector<DWORD> remap(vertexRemap ? m_data.GetNumVertices() : 0);
         const size_t oldVertexBytes = m_data.VertexBytesSize(), oldIndexBytes = m_data.IndexBytesSize();
-        HRESULT hr = MeshOptimize(&m_data, flags, adjacencyIn, adjacencyOut, faceRemap,
-                                  vertexRemap ? remap.data() : nullptr);
+        HRESULT hr =
+            MeshOptimize(&m_data, flags, adjacencyIn, adjacencyOut, faceRemap, vertexRemap ? remap.data() : nullptr);
         if (FAILED(hr)) return hr;
         m_valid = SUCCEEDED(m_data.Validate());
         if (m_vb && (m_data.VertexBytesSize() != oldVertexBytes || m_data.IndexBytesSize() != oldIndexBytes)) {
@@ -380,8 +380,7 @@ HRESULT LoadFromMemory(const char* what, const std::string& source, const uint8_
         MeshData meshData;
         std::vector<XMaterial> list;
         std::vector<DWORD> adjacent;
-        if (SUCCEEDED(hr))
-            hr = MeshFromXFile(file, options, &meshData, &list, adjacency ? &adjacent : nullptr, &error);
+        if (SUCCEEDED(hr)) hr = MeshFromXFile(file, options, &meshData, &list, adjacency ? &adjacent : nullptr, &error);
         if (FAILED(hr)) {
             platform_detail::Trace(what, source + ": " + error, hr);
             return hr;
@@ -487,8 +486,7 @@ HRESULT D3DXComputeNormals(ID3DXMesh* mesh, const DWORD* adjacency) {
 }
 
 HRESULT D3DXComputeTangentFrameEx(ID3DXMesh*, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
-                                  const DWORD*,
-                                  FLOAT, FLOAT, FLOAT, ID3DXMesh** out, ID3DXBuffer** vertexMapping) {
+                                  const DWORD*, FLOAT, FLOAT, FLOAT, ID3DXMesh** out, ID3DXBuffer** vertexMapping) {
     if (out) *out = nullptr;
     if (vertexMapping) *vertexMapping = nullptr;
     return E_NOTIMPL;
@@ -516,11 +514,21 @@ HRESULT D3DXFVFFromDeclarator(const D3DVERTEXELEMENT9* declaration, DWORD* fvf) 
         const D3DVERTEXELEMENT9& e = declaration[i];
         if (e.Stream != 0) return D3DERR_INVALIDCALL;
         switch (e.Usage) {
-            case D3DDECLUSAGE_POSITION: candidate |= e.Type == D3DDECLTYPE_FLOAT4 ? 0x4002u : D3DFVF_XYZ; break;
-            case D3DDECLUSAGE_POSITIONT: candidate |= D3DFVF_XYZRHW; break;
-            case D3DDECLUSAGE_NORMAL: candidate |= D3DFVF_NORMAL; break;
-            case D3DDECLUSAGE_PSIZE: candidate |= 0x20u; break;
-            case D3DDECLUSAGE_COLOR: candidate |= e.UsageIndex == 0 ? D3DFVF_DIFFUSE : D3DFVF_SPECULAR; break;
+            case D3DDECLUSAGE_POSITION:
+                candidate |= e.Type == D3DDECLTYPE_FLOAT4 ? 0x4002u : D3DFVF_XYZ;
+                break;
+            case D3DDECLUSAGE_POSITIONT:
+                candidate |= D3DFVF_XYZRHW;
+                break;
+            case D3DDECLUSAGE_NORMAL:
+                candidate |= D3DFVF_NORMAL;
+                break;
+            case D3DDECLUSAGE_PSIZE:
+                candidate |= 0x20u;
+                break;
+            case D3DDECLUSAGE_COLOR:
+                candidate |= e.UsageIndex == 0 ? D3DFVF_DIFFUSE : D3DFVF_SPECULAR;
+                break;
             case D3DDECLUSAGE_TEXCOORD: {
                 static const DWORD kSizeBits[4] = {3, 0, 1, 2};  // FLOAT1..FLOAT4
                 if (e.Type > D3DDECLTYPE_FLOAT4 || e.UsageIndex >= 8) return D3DERR_INVALIDCALL;
@@ -528,12 +536,14 @@ HRESULT D3DXFVFFromDeclarator(const D3DVERTEXELEMENT9* declaration, DWORD* fvf) 
                 texCount = std::max<UINT>(texCount, e.UsageIndex + 1u);
                 break;
             }
-            default: return D3DERR_INVALIDCALL;
+            default:
+                return D3DERR_INVALIDCALL;
         }
     }
     candidate |= texCount << 8;
     std::vector<D3DVERTEXELEMENT9> expected;
-    if (!platform_detail::FvfToElements(candidate, &expected, nullptr) || expected.size() != n) return D3DERR_INVALIDCALL;
+    if (!platform_detail::FvfToElements(candidate, &expected, nullptr) || expected.size() != n)
+        return D3DERR_INVALIDCALL;
     for (UINT i = 0; i < n; ++i)
         if (std::memcmp(&expected[i], &declaration[i], sizeof(D3DVERTEXELEMENT9)) != 0) return D3DERR_INVALIDCALL;
     *fvf = candidate;

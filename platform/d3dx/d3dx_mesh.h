@@ -17,14 +17,14 @@
 // attribute table after an attribute sort, by the attribute buffer otherwise)
 // with the mesh's vertex declaration, stream 0 and indices set on the device,
 // through whatever program is current (an effect's pass). It allocates
-// nothing once the device buffers exist (after the first draw). A subset without faces draws nothing and succeeds; an index buffer
-// left with an index beyond the vertices makes DrawSubset fail with
-// D3DXERR_INVALIDMESH instead of drawing.
+// nothing once the device buffers exist (after the first draw). A subset without faces draws nothing and succeeds; an
+// index buffer left with an index beyond the vertices makes DrawSubset fail with D3DXERR_INVALIDMESH instead of
+// drawing.
 #pragma once
 
+#include "platform/base/maths.h"
 #include "platform/d3dx/d3dx_buffer.h"
 #include "platform/device/device.h"
-#include "platform/base/maths.h"
 #include "platform/formats/mesh_data.h"
 
 // The most elements a vertex layout has, end marker included.
@@ -114,9 +114,8 @@ HRESULT D3DXComputeNormals(ID3DXMesh* mesh, const DWORD* adjacency);
 // no tangent): always E_NOTIMPL, *out null.
 HRESULT D3DXComputeTangentFrameEx(ID3DXMesh* mesh, DWORD textureInSemantic, DWORD textureInIndex,
                                   DWORD uPartialOutSemantic, DWORD uPartialOutIndex, DWORD vPartialOutSemantic,
-                                  DWORD vPartialOutIndex, DWORD normalOutSemantic, DWORD normalOutIndex,
-                                  DWORD options, const DWORD* adjacency,
-                                  FLOAT partialEdgeThreshold, FLOAT singularPointThreshold,
+                                  DWORD vPartialOutIndex, DWORD normalOutSemantic, DWORD normalOutIndex, DWORD options,
+                                  const DWORD* adjacency, FLOAT partialEdgeThreshold, FLOAT singularPointThreshold,
                                   FLOAT normalEdgeThreshold, ID3DXMesh** out, ID3DXBuffer** vertexMapping);
 
 // The layout of a flexible vertex format (end marker included);

@@ -27,8 +27,8 @@
 // the order of the calls.
 #pragma once
 
-#include "platform/device/device.h"
 #include "platform/base/maths.h"
+#include "platform/device/device.h"
 
 constexpr DWORD D3DXSPRITE_DONOTSAVESTATE = 0x1;
 constexpr DWORD D3DXSPRITE_DONOTMODIFY_RENDERSTATE = 0x2;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3dx/d3dx_internal.h"
 #include "platform/base/file_read.h"
 #include "platform/base/format.h"
+#include "platform/d3dx/d3dx_internal.h"
 #include "platform/window/system.h"
 
 namespace {
@@ -55,8 +55,10 @@ void Resample(const uint32_t* src, UINT sw, UINT sh, uint32_t* dst, UINT dw, UIN
             const uint32_t p01 = src[static_cast<size_t>(y1) * sw + x0], p11 = src[static_cast<size_t>(y1) * sw + x1];
             uint32_t out = 0;
             for (int shift = 0; shift < 32; shift += 8) {
-                const float top = static_cast<float>(Channel(p00, shift)) * (1 - ax) + static_cast<float>(Channel(p10, shift)) * ax;
-                const float bottom = static_cast<float>(Channel(p01, shift)) * (1 - ax) + static_cast<float>(Channel(p11, shift)) * ax;
+                const float top =
+                    static_cast<float>(Channel(p00, shift)) * (1 - ax) + static_cast<float>(Channel(p10, shift)) * ax;
+                const float bottom =
+                    static_cast<float>(Channel(p01, shift)) * (1 - ax) + static_cast<float>(Channel(p11, shift)) * ax;
                 const float v = top * (1 - ay) + bottom * ay;
                 out |= static_cast<uint32_t>(std::clamp(v + 0.5f, 0.0f, 255.0f)) << shift;
             }
@@ -75,8 +77,8 @@ void HalveLevel(const uint32_t* src, UINT sw, UINT sh, uint32_t* dst, UINT dw, U
                                    src[static_cast<size_t>(y1) * sw + x0], src[static_cast<size_t>(y1) * sw + x1]};
             uint32_t out = 0;
             for (int shift = 0; shift < 32; shift += 8) {
-                const uint32_t sum = Channel(p[0], shift) + Channel(p[1], shift) + Channel(p[2], shift) +
-                                     Channel(p[3], shift);
+                const uint32_t sum =
+                    Channel(p[0], shift) + Channel(p[1], shift) + Channel(p[2], shift) + Channel(p[3], shift);
                 out |= ((sum + 2) / 4) << shift;
             }
             dst[static_cast<size_t>(y) * dw + x] = out;
@@ -97,8 +99,8 @@ HRESULT WriteLevel(IDirect3DTexture9* texture, UINT level, const uint32_t* texel
 // the file for the trace.
 HRESULT CreateFromMemory(const char* what, const std::string& source, IDirect3DDevice9* device, const void* data,
                          size_t size, UINT width, UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format,
-                         D3DPOOL pool, DWORD filter, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo,
-                         PALETTEENTRY* palette, IDirect3DTexture9** texture) {
+                         D3DPOOL pool, DWORD filter, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo, PALETTEENTRY* palette,
+                         IDirect3DTexture9** texture) {
     if (texture) *texture = nullptr;
     if (!device || !texture || (!data && size != 0)) {
         platform_detail::Trace(what, source + ": invalid argument", D3DERR_INVALIDCALL);
@@ -218,12 +220,12 @@ HRESULT D3DXCreateTextureFromFileEx(IDirect3DDevice9* device, const wchar_t* pat
 }
 
 HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT size, UINT width,
-                                            UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format,
-                                            D3DPOOL pool, DWORD filter, DWORD /*mipFilter*/, D3DCOLOR colorKey,
+                                            UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                            DWORD filter, DWORD /*mipFilter*/, D3DCOLOR colorKey,
                                             D3DXIMAGE_INFO* srcInfo, PALETTEENTRY* palette,
                                             IDirect3DTexture9** texture) {
-    return CreateFromMemory("D3DXCreateTextureFromFileInMemoryEx", "image in memory", device, data, size, width,
-                            height, mipLevels, usage, format, pool, filter, colorKey, srcInfo, palette, texture);
+    return CreateFromMemory("D3DXCreateTextureFromFileInMemoryEx", "image in memory", device, data, size, width, height,
+                            mipLevels, usage, format, pool, filter, colorKey, srcInfo, palette, texture);
 }
 
 HRESULT D3DXCreateTextureFromFile(IDirect3DDevice9* device, const wchar_t* path, IDirect3DTexture9** texture) {
@@ -234,18 +236,18 @@ HRESULT D3DXCreateTextureFromFile(IDirect3DDevice9* device, const wchar_t* path,
 HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* device, const void* data, UINT size,
                                           IDirect3DTexture9** texture) {
     return D3DXCreateTextureFromFileInMemoryEx(device, data, size, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                               D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                               nullptr, nullptr, texture);
+                                               D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
+                                               nullptr, texture);
 }
 
-HRESULT D3DXCreateTextureFromResourceEx(IDirect3DDevice9*, HMODULE, const wchar_t* resource, UINT, UINT, UINT,
-                                        DWORD, D3DFORMAT, D3DPOOL, DWORD, DWORD, D3DCOLOR, D3DXIMAGE_INFO*,
-                                        PALETTEENTRY*, IDirect3DTexture9** texture) {
+HRESULT D3DXCreateTextureFromResourceEx(IDirect3DDevice9*, HMODULE, const wchar_t* resource, UINT, UINT, UINT, DWORD,
+                                        D3DFORMAT, D3DPOOL, DWORD, DWORD, D3DCOLOR, D3DXIMAGE_INFO*, PALETTEENTRY*,
+                                        IDirect3DTexture9** texture) {
     if (texture) *texture = nullptr;
     const uintptr_t id = reinterpret_cast<uintptr_t>(resource);
     const std::string name = id <= 0xFFFF ? "#" + std::to_string(id) : "\"" + WideToUtf8(resource) + "\"";
     platform_detail::Trace("D3DXCreateTextureFromResourceEx", "resource " + name + ": programs carry no resources here",
-                D3DXERR_INVALIDDATA);
+                           D3DXERR_INVALIDDATA);
     return D3DXERR_INVALIDDATA;
 }
 

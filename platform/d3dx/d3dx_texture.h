@@ -65,13 +65,12 @@ HRESULT D3DXGetImageInfoFromFileInMemory(const void* data, UINT size, D3DXIMAGE_
 
 HRESULT D3DXCreateTextureFromFileEx(IDirect3DDevice9* device, const wchar_t* path, UINT width, UINT height,
                                     UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,
-                                    DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo,
-                                    PALETTEENTRY* palette, IDirect3DTexture9** texture);
+                                    DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo, PALETTEENTRY* palette,
+                                    IDirect3DTexture9** texture);
 HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT size, UINT width,
-                                            UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format,
-                                            D3DPOOL pool, DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,
-                                            D3DXIMAGE_INFO* srcInfo, PALETTEENTRY* palette,
-                                            IDirect3DTexture9** texture);
+                                            UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                            DWORD filter, DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo,
+                                            PALETTEENTRY* palette, IDirect3DTexture9** texture);
 // The defaults: image size, the whole mip chain, the image's format, managed.
 HRESULT D3DXCreateTextureFromFile(IDirect3DDevice9* device, const wchar_t* path, IDirect3DTexture9** texture);
 HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* device, const void* data, UINT size,
@@ -80,11 +79,10 @@ HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* device, const void* 
 // Programs on this platform carry no resources: always fails with
 // D3DXERR_INVALIDDATA (and a trace line). Built-in images are handed to the
 // in-memory loader instead.
-HRESULT D3DXCreateTextureFromResourceEx(IDirect3DDevice9* device, HMODULE module, const wchar_t* resource,
-                                        UINT width, UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format,
-                                        D3DPOOL pool, DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,
-                                        D3DXIMAGE_INFO* srcInfo, PALETTEENTRY* palette,
-                                        IDirect3DTexture9** texture);
+HRESULT D3DXCreateTextureFromResourceEx(IDirect3DDevice9* device, HMODULE module, const wchar_t* resource, UINT width,
+                                        UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                        DWORD filter, DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo,
+                                        PALETTEENTRY* palette, IDirect3DTexture9** texture);
 
 // An empty texture: D3DX_DEFAULT sizes are 256, 0 / D3DX_DEFAULT levels the
 // whole chain, D3DFMT_UNKNOWN is D3DFMT_A8R8G8B8.

@@ -129,8 +129,7 @@ public:
 
     virtual HRESULT BeginScene() = 0;
     virtual HRESULT EndScene() = 0;
-    virtual HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
-                          DWORD stencil) = 0;
+    virtual HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) = 0;
     virtual HRESULT SetViewport(const D3DVIEWPORT9* viewport) = 0;
     virtual HRESULT GetViewport(D3DVIEWPORT9* viewport) = 0;
 
@@ -152,13 +151,12 @@ public:
     // Draws from memory. Pre-transformed coloured vertices (D3DFVF_XYZRHW |
     // D3DFVF_DIFFUSE: x, y in back-buffer pixels, z, rhw, ARGB colour) use the
     // layer's built-in shader.
-    virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
-                                    UINT stride) = 0;
+    virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) = 0;
 
     virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                   IDirect3DTexture9** texture, void* sharedHandle) = 0;
-    virtual HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
-                                       IDirect3DVertexBuffer9** vb, void* sharedHandle) = 0;
+    virtual HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** vb,
+                                       void* sharedHandle) = 0;
     virtual HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                       IDirect3DIndexBuffer9** ib, void* sharedHandle) = 0;
     virtual HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** decl) = 0;
@@ -197,8 +195,8 @@ public:
     virtual HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* displayMode) = 0;
     // The adapter's current desktop mode.
     virtual HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* displayMode) = 0;
-    virtual HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
-                                    D3DFORMAT backBufferFormat, BOOL windowed) = 0;
+    virtual HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, D3DFORMAT backBufferFormat,
+                                    BOOL windowed) = 0;
     virtual HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
                                       D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) = 0;
     virtual HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surfaceFormat, BOOL windowed,
@@ -301,15 +299,15 @@ struct ScriptedDeviceBehaviour {
 // What the scripted devices were asked, for tests to read.
 struct ScriptedDeviceLog {
     int devicesCreated = 0;
-    int devicesAlive = 0;   // scripted devices not yet destroyed
-    int resets = 0;         // Reset calls that reached a device (failed ones too)
+    int devicesAlive = 0;  // scripted devices not yet destroyed
+    int resets = 0;        // Reset calls that reached a device (failed ones too)
     int presents = 0;
     int clears = 0;
-    int scenes = 0;         // successful BeginScene calls
+    int scenes = 0;  // successful BeginScene calls
     int drawCalls = 0;
     DWORD fillMode = D3DFILL_SOLID;  // the fill mode of the last device that changed it
     D3DCOLOR lastClearColor = 0;
-    int cursorImages = 0;   // successful SetCursorProperties calls
+    int cursorImages = 0;  // successful SetCursorProperties calls
     bool cursorVisible = false;
     POINT cursorPosition{0, 0};
     D3DPRESENT_PARAMETERS lastPresentParameters{};  // as completed by the device

@@ -91,8 +91,7 @@ HRESULT ResolvePresentParameters(const D3DPRESENT_PARAMETERS& in, HWND focusWind
     if (pp.BackBufferCount > 3) return D3DERR_INVALIDCALL;
     if (pp.SwapEffect < D3DSWAPEFFECT_DISCARD || pp.SwapEffect > D3DSWAPEFFECT_COPY) return D3DERR_INVALIDCALL;
     if (pp.MultiSampleType > D3DMULTISAMPLE_16_SAMPLES) return D3DERR_INVALIDCALL;
-    if (pp.MultiSampleType != D3DMULTISAMPLE_NONE && pp.SwapEffect != D3DSWAPEFFECT_DISCARD)
-        return D3DERR_INVALIDCALL;
+    if (pp.MultiSampleType != D3DMULTISAMPLE_NONE && pp.SwapEffect != D3DSWAPEFFECT_DISCARD) return D3DERR_INVALIDCALL;
     if (pp.EnableAutoDepthStencil && !IsDepthStencilFormat(pp.AutoDepthStencilFormat)) return D3DERR_INVALIDCALL;
     switch (pp.PresentationInterval) {
         case D3DPRESENT_INTERVAL_DEFAULT:
@@ -251,8 +250,8 @@ HRESULT CoreDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
     if ((flags & D3DCLEAR_ZBUFFER) && !m_pp.EnableAutoDepthStencil) return D3DERR_INVALIDCALL;
     if (flags & D3DCLEAR_STENCIL) {
         const D3DFORMAT ds = m_pp.AutoDepthStencilFormat;
-        const bool hasStencil = m_pp.EnableAutoDepthStencil &&
-                                (ds == D3DFMT_D24S8 || ds == D3DFMT_D15S1 || ds == D3DFMT_D24X4S4 || ds == D3DFMT_D24FS8);
+        const bool hasStencil = m_pp.EnableAutoDepthStencil && (ds == D3DFMT_D24S8 || ds == D3DFMT_D15S1 ||
+                                                                ds == D3DFMT_D24X4S4 || ds == D3DFMT_D24FS8);
         if (!hasStencil) return D3DERR_INVALIDCALL;
     }
     return DoClear(count, rects, flags, color, z, stencil);
@@ -435,13 +434,19 @@ HRESULT CoreDevice::SetIndices(IDirect3DIndexBuffer9* buffer) {
 
 UINT CoreDevice::VertexCount(D3DPRIMITIVETYPE type, UINT n) {
     switch (type) {
-        case D3DPT_POINTLIST: return n;
-        case D3DPT_LINELIST: return 2 * n;
-        case D3DPT_LINESTRIP: return n + 1;
-        case D3DPT_TRIANGLELIST: return 3 * n;
+        case D3DPT_POINTLIST:
+            return n;
+        case D3DPT_LINELIST:
+            return 2 * n;
+        case D3DPT_LINESTRIP:
+            return n + 1;
+        case D3DPT_TRIANGLELIST:
+            return 3 * n;
         case D3DPT_TRIANGLESTRIP:
-        case D3DPT_TRIANGLEFAN: return n + 2;
-        default: return 0;
+        case D3DPT_TRIANGLEFAN:
+            return n + 2;
+        default:
+            return 0;
     }
 }
 
@@ -453,8 +458,8 @@ HRESULT CoreDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
     const StreamBinding& s0 = m_state.streams[0];
     if (!s0.vb) return D3DERR_INVALIDCALL;
     const UINT count = VertexCount(type, primitiveCount);
-    if (s0.stride != 0 && static_cast<uint64_t>(s0.offset) + static_cast<uint64_t>(startVertex + count) * s0.stride >
-                              s0.vb->data.Size())
+    if (s0.stride != 0 &&
+        static_cast<uint64_t>(s0.offset) + static_cast<uint64_t>(startVertex + count) * s0.stride > s0.vb->data.Size())
         return D3DERR_INVALIDCALL;
     return DoDraw(type, count, startVertex);
 }
@@ -468,8 +473,7 @@ HRESULT CoreDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, 
     if (!m_state.streams[0].vb || !m_state.indices) return D3DERR_INVALIDCALL;
     const UINT count = VertexCount(type, primitiveCount);
     const UINT indexSize = m_state.indices->format == D3DFMT_INDEX32 ? 4 : 2;
-    if (static_cast<uint64_t>(startIndex + count) * indexSize > m_state.indices->data.Size())
-        return D3DERR_INVALIDCALL;
+    if (static_cast<uint64_t>(startIndex + count) * indexSize > m_state.indices->data.Size()) return D3DERR_INVALIDCALL;
     return DoDrawIndexed(type, baseVertex, count, startIndex);
 }
 

@@ -77,8 +77,7 @@ struct TextureLevel {
 
 class TextureImpl final : public DeviceChild<IDirect3DTexture9> {
 public:
-    TextureImpl(CoreDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
-                D3DPOOL pool);
+    TextureImpl(CoreDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
     ~TextureImpl() override;
 
     HRESULT GetDevice(IDirect3DDevice9** device) override;
@@ -96,7 +95,7 @@ public:
 
     // Backend data (the OpenGL texture name and what it still needs).
     uint32_t backendName = 0;
-    uint32_t backendDirtyLevels = 0;  // bit per level that must be uploaded
+    uint32_t backendDirtyLevels = 0;            // bit per level that must be uploaded
     DWORD appliedSampler[kSamplerStates] = {};  // sampler states last applied to the backend texture
     bool samplerApplied = false;
 
@@ -164,7 +163,9 @@ public:
     HRESULT GetDevice(IDirect3DDevice9** device) override;
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
     UINT GetSize() override { return data.Size(); }
-    HRESULT Lock(UINT offset, UINT size, void** bits, DWORD flags) override { return data.Lock(offset, size, bits, flags); }
+    HRESULT Lock(UINT offset, UINT size, void** bits, DWORD flags) override {
+        return data.Lock(offset, size, bits, flags);
+    }
     HRESULT Unlock() override;
 
     BufferData data;
@@ -180,7 +181,9 @@ public:
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
     UINT GetSize() override { return data.Size(); }
     D3DFORMAT GetFormat() override { return format; }
-    HRESULT Lock(UINT offset, UINT size, void** bits, DWORD flags) override { return data.Lock(offset, size, bits, flags); }
+    HRESULT Lock(UINT offset, UINT size, void** bits, DWORD flags) override {
+        return data.Lock(offset, size, bits, flags);
+    }
     HRESULT Unlock() override;
 
     BufferData data;
@@ -366,8 +369,7 @@ protected:
     virtual HRESULT DoReset(const D3DPRESENT_PARAMETERS& pp) = 0;
     virtual HRESULT DoPresent() = 0;
     virtual HRESULT DoBeginScene() = 0;
-    virtual HRESULT DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
-                            DWORD stencil) = 0;
+    virtual HRESULT DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) = 0;
     virtual HRESULT DoDraw(D3DPRIMITIVETYPE type, UINT vertexCount, UINT startVertex) = 0;
     virtual HRESULT DoDrawIndexed(D3DPRIMITIVETYPE type, INT baseVertex, UINT indexCount, UINT startIndex) = 0;
     virtual HRESULT DoDrawUP(D3DPRIMITIVETYPE type, UINT vertexCount, const void* vertices, UINT stride) = 0;

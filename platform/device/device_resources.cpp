@@ -106,24 +106,30 @@ bool FvfToElements(DWORD fvf, std::vector<D3DVERTEXELEMENT9>* elements, UINT* st
     if (elements) elements->clear();
     UINT offset = 0;
     auto add = [&](BYTE type, BYTE usage, BYTE index) {
-        if (elements)
-            elements->push_back({0, static_cast<WORD>(offset), type, D3DDECLMETHOD_DEFAULT, usage, index});
+        if (elements) elements->push_back({0, static_cast<WORD>(offset), type, D3DDECLMETHOD_DEFAULT, usage, index});
         offset += DeclTypeSize(type);
     };
     switch (fvf & kPositionMask) {
-        case 0: break;
-        case D3DFVF_XYZ: add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0); break;
-        case D3DFVF_XYZRHW: add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITIONT, 0); break;
-        case kXyzw: add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITION, 0); break;
-        default: return false;  // blend weights are not supported
+        case 0:
+            break;
+        case D3DFVF_XYZ:
+            add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0);
+            break;
+        case D3DFVF_XYZRHW:
+            add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITIONT, 0);
+            break;
+        case kXyzw:
+            add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITION, 0);
+            break;
+        default:
+            return false;  // blend weights are not supported
     }
     if (fvf & D3DFVF_NORMAL) add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0);
     if (fvf & kPsize) add(D3DDECLTYPE_FLOAT1, D3DDECLUSAGE_PSIZE, 0);
     if (fvf & D3DFVF_DIFFUSE) add(D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0);
     if (fvf & D3DFVF_SPECULAR) add(D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 1);
     for (UINT i = 0; i < texCount; ++i) {
-        static const BYTE kSizes[4] = {D3DDECLTYPE_FLOAT2, D3DDECLTYPE_FLOAT3, D3DDECLTYPE_FLOAT4,
-                                       D3DDECLTYPE_FLOAT1};
+        static const BYTE kSizes[4] = {D3DDECLTYPE_FLOAT2, D3DDECLTYPE_FLOAT3, D3DDECLTYPE_FLOAT4, D3DDECLTYPE_FLOAT1};
         add(kSizes[(fvf >> (16 + 2 * i)) & 3], D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(i));
     }
     if (stride) *stride = offset;

@@ -234,8 +234,8 @@ public:
         if (FAILED(t->createResult)) return t->createResult;
         if (FAILED(g_scripted.behaviour.createResult)) return g_scripted.behaviour.createResult;
         if (hr = platform_detail::CheckVertexProcessing(behaviorFlags); FAILED(hr)) return hr;
-        DeviceSetup setup{this, adapter, type, focusWindow, behaviorFlags, t->caps,
-                          m_script->adapters[adapter].desktop.Format};
+        DeviceSetup setup{
+            this, adapter, type, focusWindow, behaviorFlags, t->caps, m_script->adapters[adapter].desktop.Format};
         setup.caps.DeviceType = type;
         setup.caps.AdapterOrdinal = adapter;
         D3DPRESENT_PARAMETERS pp;

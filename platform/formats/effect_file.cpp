@@ -143,9 +143,12 @@ struct StateName {
     int kind;  // 0 boolean, 1 blend, 2 cull, 3 fill
 };
 constexpr StateName kStates[] = {
-    {"ZEnable", D3DRS_ZENABLE, 0},        {"ZWriteEnable", D3DRS_ZWRITEENABLE, 0},
-    {"AlphaBlendEnable", D3DRS_ALPHABLENDENABLE, 0}, {"SrcBlend", D3DRS_SRCBLEND, 1},
-    {"DestBlend", D3DRS_DESTBLEND, 1},    {"CullMode", D3DRS_CULLMODE, 2},
+    {"ZEnable", D3DRS_ZENABLE, 0},
+    {"ZWriteEnable", D3DRS_ZWRITEENABLE, 0},
+    {"AlphaBlendEnable", D3DRS_ALPHABLENDENABLE, 0},
+    {"SrcBlend", D3DRS_SRCBLEND, 1},
+    {"DestBlend", D3DRS_DESTBLEND, 1},
+    {"CullMode", D3DRS_CULLMODE, 2},
     {"FillMode", D3DRS_FILLMODE, 3},
 };
 struct ValueName {
@@ -253,7 +256,8 @@ private:
         pass.name = name.text;
         pass.line = start.line;
         for (const EffectPass& p : tech->passes)
-            if (p.name == pass.name) Fail(name, "pass '" + pass.name + "' is defined twice in technique '" + tech->name + "'");
+            if (p.name == pass.name)
+                Fail(name, "pass '" + pass.name + "' is defined twice in technique '" + tech->name + "'");
         Expect(Tok::LBrace, "'{' after the pass name");
         int vertexLine = 0, fragmentLine = 0;
         for (;;) {

@@ -18,8 +18,8 @@ enum class EffectStage { Vertex, Fragment };
 struct EffectCodeBlock {
     EffectStage stage = EffectStage::Vertex;
     std::string name;
-    std::string code;    // the lines between "<<" and ">>", each ending in '\n'
-    int firstLine = 0;   // file line of the block's first code line
+    std::string code;   // the lines between "<<" and ">>", each ending in '\n'
+    int firstLine = 0;  // file line of the block's first code line
 };
 
 struct EffectRenderState {
@@ -31,9 +31,9 @@ struct EffectRenderState {
 struct EffectPass {
     std::string name;
     int line = 0;
-    std::string vertexBlock;    // names of the code blocks
+    std::string vertexBlock;  // names of the code blocks
     std::string fragmentBlock;
-    int vertexLine = 0;         // lines of the "vertex =" and "fragment =" statements
+    int vertexLine = 0;  // lines of the "vertex =" and "fragment =" statements
     int fragmentLine = 0;
     std::vector<EffectRenderState> states;  // in file order; a state set twice appears twice
 };
@@ -48,8 +48,8 @@ struct EffectFile {
     bool hasShared = false;
     std::string sharedCode;
     int sharedFirstLine = 0;
-    std::vector<EffectCodeBlock> blocks;        // in file order
-    std::vector<EffectTechnique> techniques;    // in file order; the first is the default
+    std::vector<EffectCodeBlock> blocks;      // in file order
+    std::vector<EffectTechnique> techniques;  // in file order; the first is the default
 
     const EffectCodeBlock* FindBlock(EffectStage stage, const std::string& name) const;
     const EffectTechnique* FindTechnique(const std::string& name) const;

@@ -278,7 +278,8 @@ HRESULT CheckJpegStructure(const uint8_t* d, size_t size, size_t pos, std::strin
             size_t at = pos + 2 + segLength;
             for (;;) {
                 if (at + 1 >= size) return Fail(error, "truncated JPEG data (no end marker)");
-                if (d[at] == 0xFF && d[at + 1] != 0x00 && !(d[at + 1] >= 0xD0 && d[at + 1] <= 0xD7) && d[at + 1] != 0xFF)
+                if (d[at] == 0xFF && d[at + 1] != 0x00 && !(d[at + 1] >= 0xD0 && d[at + 1] <= 0xD7) &&
+                    d[at + 1] != 0xFF)
                     break;
                 ++at;
             }
@@ -325,8 +326,13 @@ HRESULT Probe(const uint8_t* d, size_t size, const ImageLimits& limits, D3DXIMAG
     if (HRESULT hr = CheckSize(static_cast<uint64_t>(w), static_cast<uint64_t>(h), limits, error); FAILED(hr))
         return hr;
     const bool alpha = comp == 2 || comp == 4;
-    *info = D3DXIMAGE_INFO{static_cast<UINT>(w), static_cast<UINT>(h), 1, 1,
-                           alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8, D3DRTYPE_TEXTURE, format};
+    *info = D3DXIMAGE_INFO{static_cast<UINT>(w),
+                           static_cast<UINT>(h),
+                           1,
+                           1,
+                           alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8,
+                           D3DRTYPE_TEXTURE,
+                           format};
     return S_OK;
 }
 

@@ -208,7 +208,8 @@ HRESULT MeshFromXFile(const XFile& file, DWORD options, MeshData* mesh, std::vec
                         size_t at = vertexBytes.size();
                         vertexBytes.resize(at + stride);
                         std::memcpy(&vertexBytes[at], &m.positions[p], 12);
-                        if (anyNormals && m.HasNormals()) std::memcpy(&vertexBytes[at + normalOffset], &m.normals[nn], 12);
+                        if (anyNormals && m.HasNormals())
+                            std::memcpy(&vertexBytes[at + normalOffset], &m.normals[nn], 12);
                         if (anyTexCoords && m.HasTexCoords() && p < m.texCoords.size())
                             std::memcpy(&vertexBytes[at + texOffset], &m.texCoords[p], 8);
                     }
@@ -236,8 +237,10 @@ HRESULT MeshFromXFile(const XFile& file, DWORD options, MeshData* mesh, std::vec
         if (materials) *materials = std::move(mats);
         return S_OK;
     });
-    if (hr == E_OUTOFMEMORY) message = "out of memory building the mesh";
-    else if (FAILED(hr)) message = "cannot build the mesh";
+    if (hr == E_OUTOFMEMORY)
+        message = "out of memory building the mesh";
+    else if (FAILED(hr))
+        message = "cannot build the mesh";
     return hr;
 }
 
@@ -350,7 +353,8 @@ private:
         const Tables& t = ScoreTables();
         const int32_t pos = m_cachePos[v];
         const float cacheScore = pos >= 0 ? t.cache[pos] : 0.0f;
-        const float valenceScore = active < Tables::kValences ? t.valence[active] : 2.0f / std::sqrt(static_cast<float>(active));
+        const float valenceScore =
+            active < Tables::kValences ? t.valence[active] : 2.0f / std::sqrt(static_cast<float>(active));
         return cacheScore + valenceScore;
     }
 
@@ -363,8 +367,9 @@ private:
         float valence[kValences];
         Tables() {
             for (int pos = 0; pos < kCacheSize; ++pos)
-                cache[pos] = pos < 3 ? 0.75f
-                                     : std::pow(1.0f - static_cast<float>(pos - 3) / static_cast<float>(kCacheSize - 3), 1.5f);
+                cache[pos] =
+                    pos < 3 ? 0.75f
+                            : std::pow(1.0f - static_cast<float>(pos - 3) / static_cast<float>(kCacheSize - 3), 1.5f);
             valence[0] = 0.0f;
             for (uint32_t n = 1; n < kValences; ++n) valence[n] = 2.0f / std::sqrt(static_cast<float>(n));
         }
@@ -400,7 +405,8 @@ HRESULT MeshOptimize(MeshData* mesh, DWORD flags, const DWORD* adjacencyIn, DWOR
         // New face order.
         std::vector<uint32_t> order(F);
         for (DWORD f = 0; f < F; ++f) order[f] = f;
-        if (sort) std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return attr[a] < attr[b]; });
+        if (sort)
+            std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return attr[a] < attr[b]; });
         if (cache) {
             CacheOrderer orderer;
             std::vector<int32_t> localOf(V, -1);

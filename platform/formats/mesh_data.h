@@ -113,7 +113,9 @@ public:
     // faces of the entry whose AttribId is j; without a table, the faces whose
     // attribute is j.
     const std::vector<D3DXATTRIBUTERANGE>& AttributeTable() const { return m_attributeTable; }
-    void SetAttributeTable(const D3DXATTRIBUTERANGE* table, DWORD count) { m_attributeTable.assign(table, table + count); }
+    void SetAttributeTable(const D3DXATTRIBUTERANGE* table, DWORD count) {
+        m_attributeTable.assign(table, table + count);
+    }
 
     // Checks that every index is below the vertex count (after a caller wrote
     // the arrays): D3DXERR_INVALIDMESH otherwise.

@@ -34,7 +34,9 @@ struct Token {
     std::string Text() const {
         return kind == Tok::End ? "end of file" : QuotedExcerpt(std::string_view(begin, length));
     }
-    bool Is(const char* word) const { return kind == Tok::Name && length == std::strlen(word) && std::memcmp(begin, word, length) == 0; }
+    bool Is(const char* word) const {
+        return kind == Tok::Name && length == std::strlen(word) && std::memcmp(begin, word, length) == 0;
+    }
     bool IsNoCase(const char* word) const {
         return kind == Tok::Name && EqualIgnoringAsciiCase(std::string_view(begin, length), word);
     }
@@ -76,8 +78,8 @@ public:
 private:
     Token Scan() {
         for (;;) {
-            while (m_p < m_end && (*m_p == ' ' || *m_p == '\t' || *m_p == '\r' || *m_p == '\n' || *m_p == '\f' ||
-                                   *m_p == '\v')) {
+            while (m_p < m_end &&
+                   (*m_p == ' ' || *m_p == '\t' || *m_p == '\r' || *m_p == '\n' || *m_p == '\f' || *m_p == '\v')) {
                 if (*m_p == '\n') ++m_line;
                 ++m_p;
             }
@@ -195,8 +197,7 @@ private:
             name.assign(t.begin, t.length);
             t = m_lex.Next();
         }
-        if (t.kind != Tok::LBrace)
-            Fail(t, "expected '{' after " + type.Text() + ", found " + t.Text());
+        if (t.kind != Tok::LBrace) Fail(t, "expected '{' after " + type.Text() + ", found " + t.Text());
         if (m_lex.Peek().kind == Tok::Guid) m_lex.Next();
         return name;
     }
@@ -263,7 +264,8 @@ private:
     // the input can hold.
     void CheckCount(uint64_t count, uint64_t itemNumbers, int line, const char* what) {
         if (count * itemNumbers > m_lex.Remaining())
-            throw ParseError{line, std::string(what) + " count " + std::to_string(count) + " exceeds the data in the file"};
+            throw ParseError{line,
+                             std::string(what) + " count " + std::to_string(count) + " exceeds the data in the file"};
     }
     // The next data object inside a block, into *t; false at the '}' that
     // closes the block. References ("{ Name }") among them are skipped.
@@ -354,7 +356,9 @@ private:
         std::vector<uint32_t> polygonFirstTriangle(faceCount);
         for (uint32_t f = 0; f < faceCount; ++f) {
             uint32_t n = Count("a face's corner count", &line);
-            if (n < 3) throw ParseError{line, "face " + std::to_string(f) + " has " + std::to_string(n) + " corners; at least 3 are needed"};
+            if (n < 3)
+                throw ParseError{line, "face " + std::to_string(f) + " has " + std::to_string(n) +
+                                           " corners; at least 3 are needed"};
             CheckCount(n, 1, line, "face corner");
             polygonSizes[f] = n;
             polygonFirstTriangle[f] = static_cast<uint32_t>(mesh.triangles.size());
@@ -416,8 +420,8 @@ private:
         }
         uint32_t faces = Count("the normal face count", &line);
         if (faces != polygonSizes.size())
-            throw ParseError{line, "the mesh has " + std::to_string(polygonSizes.size()) + " faces but its normals list " +
-                                       std::to_string(faces)};
+            throw ParseError{line, "the mesh has " + std::to_string(polygonSizes.size()) +
+                                       " faces but its normals list " + std::to_string(faces)};
         for (uint32_t f = 0; f < faces; ++f) {
             uint32_t n = Count("a normal face's corner count", &line);
             if (n != polygonSizes[f])
@@ -463,7 +467,7 @@ private:
                 throw ParseError{line, "the mesh's faces have no material to use"};
             }
             uint32_t end = f + 1 < polygonSizes.size() ? polygonFirstTriangle[f + 1]
-                                                        : static_cast<uint32_t>(mesh->triangles.size());
+                                                       : static_cast<uint32_t>(mesh->triangles.size());
             for (uint32_t t = polygonFirstTriangle[f]; t < end; ++t) mesh->triangles[t].material = last;
         }
         size_t meshIndex = m_out->meshes.size();  // the mesh is appended after its body
@@ -475,7 +479,8 @@ private:
                 if (ref.kind != Tok::Name) Fail(ref, "expected a material name in a reference, found " + ref.Text());
                 if (m_lex.Peek().kind == Tok::Guid) m_lex.Next();
                 Token close = m_lex.Next();
-                if (close.kind != Tok::RBrace) Fail(close, "expected '}' after a material reference, found " + close.Text());
+                if (close.kind != Tok::RBrace)
+                    Fail(close, "expected '}' after a material reference, found " + close.Text());
                 m_pending.push_back({meshIndex, mesh->materials.size(), std::string(ref.begin, ref.length), ref.line});
                 mesh->materials.push_back(XMaterial{});
                 continue;
@@ -491,8 +496,8 @@ private:
             SkipObject(t);
         }
         if (mesh->materials.size() != materialCount)
-            throw ParseError{line, "the material list declares " + std::to_string(materialCount) + " materials but holds " +
-                                       std::to_string(mesh->materials.size())};
+            throw ParseError{line, "the material list declares " + std::to_string(materialCount) +
+                                       " materials but holds " + std::to_string(mesh->materials.size())};
     }
 
     XMaterial Material(const Token& start) {

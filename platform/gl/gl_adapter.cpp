@@ -14,8 +14,8 @@
 #include "platform/device/device_internal.h"
 #include "platform/gl/gl_formats_internal.h"
 #include "platform/gl/gl_internal.h"
-#include "platform/window/window.h"
 #include "platform/window/sdl_window_internal.h"
+#include "platform/window/window.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -122,10 +122,10 @@ void ProbeFormats(GlCaps* caps) {
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
     static const D3DFORMAT kCandidates[] = {
-        D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A8B8G8R8, D3DFMT_X8B8G8R8,  D3DFMT_R5G6B5,
-        D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A2R10G10B10, D3DFMT_A2B10G10R10,
-        D3DFMT_G16R16,   D3DFMT_A16B16G16R16, D3DFMT_R16F, D3DFMT_G16R16F,   D3DFMT_A16B16G16R16F,
-        D3DFMT_R32F,     D3DFMT_G32R32F,  D3DFMT_A32B32G32R32F,
+        D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8,     D3DFMT_A8B8G8R8,      D3DFMT_X8B8G8R8,    D3DFMT_R5G6B5,
+        D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5,     D3DFMT_A4R4G4B4,      D3DFMT_A2R10G10B10, D3DFMT_A2B10G10R10,
+        D3DFMT_G16R16,   D3DFMT_A16B16G16R16, D3DFMT_R16F,          D3DFMT_G16R16F,     D3DFMT_A16B16G16R16F,
+        D3DFMT_R32F,     D3DFMT_G32R32F,      D3DFMT_A32B32G32R32F,
     };
     for (D3DFORMAT format : kCandidates) {
         const GlTextureFormat* f = GlTextureFormatOf(format);
@@ -135,7 +135,8 @@ void ProbeFormats(GlCaps* caps) {
                      nullptr);
         if (glGetError() != GL_NO_ERROR) continue;
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) caps->blendableTextures.push_back(format);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+            caps->blendableTextures.push_back(format);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     }
 
@@ -171,8 +172,7 @@ GlCaps RunProbe() {
     SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
 
     GlRequestCoreContext();
-    SDL_Window* window =
-        SDL_CreateWindow("Trevolia probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_Window* window = SDL_CreateWindow("Trevolia probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window) {
         caps.failure = std::string("no OpenGL window: ") + SDL_GetError();
         return caps;
@@ -355,8 +355,8 @@ public:
     UINT GetAdapterModeCount(UINT adapter, D3DFORMAT format) override {
         if (adapter >= m_displays.size()) return 0;
         const auto& modes = m_displays[adapter].modes;
-        return static_cast<UINT>(
-            std::count_if(modes.begin(), modes.end(), [format](const D3DDISPLAYMODE& m) { return m.Format == format; }));
+        return static_cast<UINT>(std::count_if(modes.begin(), modes.end(),
+                                               [format](const D3DDISPLAYMODE& m) { return m.Format == format; }));
     }
 
     HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* out) override {

@@ -16,8 +16,8 @@ bool GlLoadFunctions(const char** missing) {
     // Read again at every context creation: SDL unloads the GL library when
     // its last OpenGL window goes and may load it at another address later.
     const char* firstMissing = nullptr;
-#define TREVOLIA_GL_LOAD(type, name)                                         \
-    name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name));             \
+#define TREVOLIA_GL_LOAD(type, name)                             \
+    name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name)); \
     if (!name && !firstMissing) firstMissing = #name;
     TREVOLIA_GL_FUNCTIONS(TREVOLIA_GL_LOAD)
 #undef TREVOLIA_GL_LOAD

@@ -257,8 +257,9 @@ HRESULT GlDevice::DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
     if (flags & D3DCLEAR_TARGET) {
         mask |= GL_COLOR_BUFFER_BIT;
         SetColorMask(0xF);
-        glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f, static_cast<float>((color >> 8) & 0xFF) / 255.0f,
-                     static_cast<float>(color & 0xFF) / 255.0f, static_cast<float>(color >> 24) / 255.0f);
+        glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f,
+                     static_cast<float>((color >> 8) & 0xFF) / 255.0f, static_cast<float>(color & 0xFF) / 255.0f,
+                     static_cast<float>(color >> 24) / 255.0f);
     }
     if (flags & D3DCLEAR_ZBUFFER) {
         mask |= GL_DEPTH_BUFFER_BIT;
@@ -406,8 +407,6 @@ void GlInvalidateState(IDirect3DDevice9* device) {
 
 using platform_detail::g_markerDevice;
 
-int D3DPERF_BeginEvent(D3DCOLOR, const wchar_t* name) {
-    return g_markerDevice ? g_markerDevice->PushMarker(name) : -1;
-}
+int D3DPERF_BeginEvent(D3DCOLOR, const wchar_t* name) { return g_markerDevice ? g_markerDevice->PushMarker(name) : -1; }
 
 int D3DPERF_EndEvent() { return g_markerDevice ? g_markerDevice->PopMarker() : -1; }

@@ -63,7 +63,10 @@ extern GlDevice* g_markerDevice;
 class GlDevice final : public CoreDevice {
 public:
     GlDevice(const DeviceSetup& setup, SDL_Window* window, int display)
-        : CoreDevice(setup), m_caps(GlProbeCaps()), m_window(window), m_windowId(SDL_GetWindowID(window)),
+        : CoreDevice(setup),
+          m_caps(GlProbeCaps()),
+          m_window(window),
+          m_windowId(SDL_GetWindowID(window)),
           m_display(display) {
         m_fvfElements.reserve(16);
     }
@@ -293,8 +296,7 @@ private:
     // Draws pre-transformed vertices read from `source` (stride apart; an index
     // list when `indices` is given) with the built-in program.
     HRESULT DrawPretransformed(D3DPRIMITIVETYPE type, UINT vertexCount, const uint8_t* source, UINT stride,
-                               size_t sourceSize, const IndexBufferImpl* indices, UINT startIndex,
-                               INT baseVertex);
+                               size_t sourceSize, const IndexBufferImpl* indices, UINT startIndex, INT baseVertex);
     const TlLayout& CurrentTlLayout() {
         if (m_tlLayoutDirty) {
             const auto* elements = Elements();

@@ -49,13 +49,20 @@ const GlTextureFormat* GlTextureFormatOf(D3DFORMAT format) {
 
 GLenum GlColorBufferFormat(D3DFORMAT format) {
     switch (format) {
-        case D3DFMT_A8R8G8B8: return GL_RGBA8;
-        case D3DFMT_X8R8G8B8: return GL_RGB8;
-        case D3DFMT_A2R10G10B10: return GL_RGB10_A2;
-        case D3DFMT_R5G6B5: return GL_RGB565;
-        case D3DFMT_A1R5G5B5: return GL_RGB5_A1;
-        case D3DFMT_X1R5G5B5: return GL_RGB5;
-        default: return 0;
+        case D3DFMT_A8R8G8B8:
+            return GL_RGBA8;
+        case D3DFMT_X8R8G8B8:
+            return GL_RGB8;
+        case D3DFMT_A2R10G10B10:
+            return GL_RGB10_A2;
+        case D3DFMT_R5G6B5:
+            return GL_RGB565;
+        case D3DFMT_A1R5G5B5:
+            return GL_RGB5_A1;
+        case D3DFMT_X1R5G5B5:
+            return GL_RGB5;
+        default:
+            return 0;
     }
 }
 
@@ -63,11 +70,25 @@ GLenum GlDepthBufferFormat(D3DFORMAT format, int* depthBits, int* stencilBits) {
     int d = 0, s = 0;
     GLenum gl = 0;
     switch (format) {
-        case D3DFMT_D16: d = 16; gl = GL_DEPTH_COMPONENT16; break;
-        case D3DFMT_D24X8: d = 24; gl = GL_DEPTH_COMPONENT24; break;
-        case D3DFMT_D24S8: d = 24; s = 8; gl = GL_DEPTH24_STENCIL8; break;
-        case D3DFMT_D32: d = 32; gl = GL_DEPTH_COMPONENT32; break;
-        default: break;  // D15S1, D24X4S4, lockable and float formats have no GL match
+        case D3DFMT_D16:
+            d = 16;
+            gl = GL_DEPTH_COMPONENT16;
+            break;
+        case D3DFMT_D24X8:
+            d = 24;
+            gl = GL_DEPTH_COMPONENT24;
+            break;
+        case D3DFMT_D24S8:
+            d = 24;
+            s = 8;
+            gl = GL_DEPTH24_STENCIL8;
+            break;
+        case D3DFMT_D32:
+            d = 32;
+            gl = GL_DEPTH_COMPONENT32;
+            break;
+        default:
+            break;  // D15S1, D24X4S4, lockable and float formats have no GL match
     }
     if (depthBits) *depthBits = d;
     if (stencilBits) *stencilBits = s;

@@ -53,7 +53,7 @@ DWORD GlQualityLevels(const GlCaps::BufferFormat& format, D3DMULTISAMPLE_TYPE ty
 
 // Creates the OpenGL device on the SDL window of the (resolved) present
 // parameters.
-HRESULT CreateGlDevice(const DeviceSetup& setup, SDL_Window* window, int display,
-                       const D3DPRESENT_PARAMETERS& pp, IDirect3DDevice9** device);
+HRESULT CreateGlDevice(const DeviceSetup& setup, SDL_Window* window, int display, const D3DPRESENT_PARAMETERS& pp,
+                       IDirect3DDevice9** device);
 
 }  // namespace platform_detail

@@ -183,7 +183,8 @@ void ConvertTlVertex(const uint8_t* src, const TlLayout& layout, uint32_t stage,
     else
         dst->color = 0xFFFFFFFFu;
     dst->u = dst->v = 0.0f;
-    if (layout.texCoord >= 0) std::memcpy(&dst->u, src + layout.texCoord, 4 * static_cast<size_t>(layout.texCoordFloats));
+    if (layout.texCoord >= 0)
+        std::memcpy(&dst->u, src + layout.texCoord, 4 * static_cast<size_t>(layout.texCoordFloats));
     dst->stage = stage;
 }
 
@@ -210,8 +211,8 @@ TlLayout TlLayoutOf(const std::vector<D3DVERTEXELEMENT9>& elements) {
 
 bool GlDevice::BuildBuiltinPrograms() {
     for (int flat = 0; flat < 2; ++flat) {
-        std::string vs = std::string(kGlVertexPrologue) + (flat ? "#define FLAT\n" : "") + kBuiltinVertex +
-                         kGlVertexEpilogue;
+        std::string vs =
+            std::string(kGlVertexPrologue) + (flat ? "#define FLAT\n" : "") + kBuiltinVertex + kGlVertexEpilogue;
         std::string fs = std::string(kGlFragmentPrologue) + (flat ? "#define FLAT\n" : "") + kBuiltinFragment;
         std::string log;
         BuiltinProgram& b = m_builtin[flat];
@@ -240,7 +241,8 @@ HRESULT GlDevice::DrawPretransformed(D3DPRIMITIVETYPE type, UINT vertexCount, co
     auto* out = reinterpret_cast<BuiltinVertex*>(
         BeginStream(static_cast<size_t>(vertexCount) * sizeof(BuiltinVertex), sizeof(BuiltinVertex), &offset));
     if (!indices) {
-        for (UINT i = 0; i < vertexCount; ++i) ConvertTlVertex(source + static_cast<size_t>(i) * stride, layout, stage, &out[i]);
+        for (UINT i = 0; i < vertexCount; ++i)
+            ConvertTlVertex(source + static_cast<size_t>(i) * stride, layout, stage, &out[i]);
     } else {
         // Indexed pre-transformed vertices are expanded in index order.
         const bool wide = indices->format == D3DFMT_INDEX32;

@@ -14,7 +14,8 @@ void GlDevice::OnTextureCreated(TextureImpl* texture) {
     texture->backendName = name;
     BindTexture(m_shadow.activeUnit == ~0u ? 0 : m_shadow.activeUnit, name);
     const bool autogen = (texture->Usage() & D3DUSAGE_AUTOGENMIPMAP) != 0;
-    if (!autogen) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(texture->Levels().size() - 1));
+    if (!autogen)
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(texture->Levels().size() - 1));
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, f->swizzle);
     GLint level = 0;
     for (const TextureLevel& lv : texture->Levels()) {
@@ -33,8 +34,8 @@ void GlDevice::OnTextureUnlocked(TextureImpl* texture, UINT level) {
     const RECT& r = lv.lockedRect;
     BindTexture(m_shadow.activeUnit == ~0u ? 0 : m_shadow.activeUnit, texture->backendName);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(lv.width));
-    const uint8_t* first = lv.bits.data() + static_cast<size_t>(r.top) * lv.pitch +
-                           static_cast<size_t>(r.left) * texture->BytesPerPixel();
+    const uint8_t* first =
+        lv.bits.data() + static_cast<size_t>(r.top) * lv.pitch + static_cast<size_t>(r.left) * texture->BytesPerPixel();
     glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), r.left, r.top, r.right - r.left, r.bottom - r.top,
                     f->clientFormat, f->clientType, first);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);

@@ -10,65 +10,103 @@ namespace {
 
 GLenum BlendFactor(DWORD v) {
     switch (v) {
-        case D3DBLEND_ZERO: return GL_ZERO;
-        case D3DBLEND_ONE: return GL_ONE;
-        case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
-        case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
-        case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
-        case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-        case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
-        case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
-        case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
-        case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
-        case 11: return GL_SRC_ALPHA_SATURATE;
-        default: return GL_ONE;
+        case D3DBLEND_ZERO:
+            return GL_ZERO;
+        case D3DBLEND_ONE:
+            return GL_ONE;
+        case D3DBLEND_SRCCOLOR:
+            return GL_SRC_COLOR;
+        case D3DBLEND_INVSRCCOLOR:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case D3DBLEND_SRCALPHA:
+            return GL_SRC_ALPHA;
+        case D3DBLEND_INVSRCALPHA:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case D3DBLEND_DESTALPHA:
+            return GL_DST_ALPHA;
+        case D3DBLEND_INVDESTALPHA:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case D3DBLEND_DESTCOLOR:
+            return GL_DST_COLOR;
+        case D3DBLEND_INVDESTCOLOR:
+            return GL_ONE_MINUS_DST_COLOR;
+        case 11:
+            return GL_SRC_ALPHA_SATURATE;
+        default:
+            return GL_ONE;
     }
 }
 
 GLenum BlendOp(DWORD v) {
     switch (v) {
-        case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
-        case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
-        case D3DBLENDOP_MIN: return GL_MIN;
-        case D3DBLENDOP_MAX: return GL_MAX;
-        default: return GL_FUNC_ADD;
+        case D3DBLENDOP_SUBTRACT:
+            return GL_FUNC_SUBTRACT;
+        case D3DBLENDOP_REVSUBTRACT:
+            return GL_FUNC_REVERSE_SUBTRACT;
+        case D3DBLENDOP_MIN:
+            return GL_MIN;
+        case D3DBLENDOP_MAX:
+            return GL_MAX;
+        default:
+            return GL_FUNC_ADD;
     }
 }
 
 GLenum CompareFunc(DWORD v) {
     switch (v) {
-        case D3DCMP_NEVER: return GL_NEVER;
-        case D3DCMP_LESS: return GL_LESS;
-        case D3DCMP_EQUAL: return GL_EQUAL;
-        case D3DCMP_LESSEQUAL: return GL_LEQUAL;
-        case D3DCMP_GREATER: return GL_GREATER;
-        case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
-        case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
-        default: return GL_ALWAYS;
+        case D3DCMP_NEVER:
+            return GL_NEVER;
+        case D3DCMP_LESS:
+            return GL_LESS;
+        case D3DCMP_EQUAL:
+            return GL_EQUAL;
+        case D3DCMP_LESSEQUAL:
+            return GL_LEQUAL;
+        case D3DCMP_GREATER:
+            return GL_GREATER;
+        case D3DCMP_NOTEQUAL:
+            return GL_NOTEQUAL;
+        case D3DCMP_GREATEREQUAL:
+            return GL_GEQUAL;
+        default:
+            return GL_ALWAYS;
     }
 }
 
 GLenum AddressMode(DWORD v) {
     switch (v) {
-        case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
-        case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
-        case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
-        case 5: return GL_CLAMP_TO_EDGE;  // mirror once
-        default: return GL_REPEAT;
+        case D3DTADDRESS_MIRROR:
+            return GL_MIRRORED_REPEAT;
+        case D3DTADDRESS_CLAMP:
+            return GL_CLAMP_TO_EDGE;
+        case D3DTADDRESS_BORDER:
+            return GL_CLAMP_TO_BORDER;
+        case 5:
+            return GL_CLAMP_TO_EDGE;  // mirror once
+        default:
+            return GL_REPEAT;
     }
 }
 
 int AttribLocation(BYTE usage, BYTE index) {
     switch (usage) {
         case D3DDECLUSAGE_POSITION:
-        case D3DDECLUSAGE_POSITIONT: return index == 0 ? static_cast<int>(kGlAttribPosition) : -1;
-        case D3DDECLUSAGE_NORMAL: return index == 0 ? static_cast<int>(kGlAttribNormal) : -1;
+        case D3DDECLUSAGE_POSITIONT:
+            return index == 0 ? static_cast<int>(kGlAttribPosition) : -1;
+        case D3DDECLUSAGE_NORMAL:
+            return index == 0 ? static_cast<int>(kGlAttribNormal) : -1;
         case D3DDECLUSAGE_TEXCOORD:
-            return index == 0 ? static_cast<int>(kGlAttribTexCoord0) : index == 1 ? static_cast<int>(kGlAttribTexCoord1) : -1;
-        case D3DDECLUSAGE_COLOR: return index == 0 ? static_cast<int>(kGlAttribColor) : -1;
-        case D3DDECLUSAGE_TANGENT: return index == 0 ? static_cast<int>(kGlAttribTangent) : -1;
-        case D3DDECLUSAGE_BINORMAL: return index == 0 ? static_cast<int>(kGlAttribBinormal) : -1;
-        default: return -1;
+            return index == 0   ? static_cast<int>(kGlAttribTexCoord0)
+                   : index == 1 ? static_cast<int>(kGlAttribTexCoord1)
+                                : -1;
+        case D3DDECLUSAGE_COLOR:
+            return index == 0 ? static_cast<int>(kGlAttribColor) : -1;
+        case D3DDECLUSAGE_TANGENT:
+            return index == 0 ? static_cast<int>(kGlAttribTangent) : -1;
+        case D3DDECLUSAGE_BINORMAL:
+            return index == 0 ? static_cast<int>(kGlAttribBinormal) : -1;
+        default:
+            return -1;
     }
 }
 
@@ -190,15 +228,22 @@ void GlDevice::ApplySamplers() {
             const bool linearMin = s[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
             GLenum min;
             switch (s[D3DSAMP_MIPFILTER]) {
-                case D3DTEXF_POINT: min = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST; break;
-                case D3DTEXF_NONE: min = linearMin ? GL_LINEAR : GL_NEAREST; break;
-                default: min = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR; break;
+                case D3DTEXF_POINT:
+                    min = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+                    break;
+                case D3DTEXF_NONE:
+                    min = linearMin ? GL_LINEAR : GL_NEAREST;
+                    break;
+                default:
+                    min = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+                    break;
             }
             glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(min));
             glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
                                 s[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
             if (m_caps.maxAnisotropy > 1.0f) {
-                const bool aniso = s[D3DSAMP_MINFILTER] == D3DTEXF_ANISOTROPIC || s[D3DSAMP_MAGFILTER] == D3DTEXF_ANISOTROPIC;
+                const bool aniso =
+                    s[D3DSAMP_MINFILTER] == D3DTEXF_ANISOTROPIC || s[D3DSAMP_MAGFILTER] == D3DTEXF_ANISOTROPIC;
                 const float amount = aniso ? std::clamp(static_cast<float>(s[10]), 1.0f, m_caps.maxAnisotropy) : 1.0f;
                 glSamplerParameterf(sampler, 0x84FE /* GL_TEXTURE_MAX_ANISOTROPY */, amount);
             }
@@ -212,8 +257,8 @@ void GlDevice::ApplySamplers() {
         if (first || applied[D3DSAMP_BORDERCOLOR] != s[D3DSAMP_BORDERCOLOR]) {
             const DWORD c = s[D3DSAMP_BORDERCOLOR];
             const float border[4] = {static_cast<float>((c >> 16) & 0xFF) / 255.0f,
-                                     static_cast<float>((c >> 8) & 0xFF) / 255.0f, static_cast<float>(c & 0xFF) / 255.0f,
-                                     static_cast<float>(c >> 24) / 255.0f};
+                                     static_cast<float>((c >> 8) & 0xFF) / 255.0f,
+                                     static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>(c >> 24) / 255.0f};
             glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
         }
         std::copy(s, s + kSamplerStates, applied);
@@ -296,7 +341,8 @@ HRESULT GlDevice::PrepareDraw(bool pretransformed) {
         UseProgram(b.program);
         const D3DVIEWPORT9& vp = st.viewport;
         const float viewport[4] = {static_cast<float>(vp.X), static_cast<float>(vp.Y),
-                                   static_cast<float>(std::max(1u, vp.Width)), static_cast<float>(std::max(1u, vp.Height))};
+                                   static_cast<float>(std::max(1u, vp.Width)),
+                                   static_cast<float>(std::max(1u, vp.Height))};
         if (!std::equal(viewport, viewport + 4, b.lastViewport)) {
             glUniform4fv(b.viewport, 1, viewport);
             std::copy(viewport, viewport + 4, b.lastViewport);

@@ -11,12 +11,18 @@ namespace platform_detail {
 
 GLenum PrimitiveMode(D3DPRIMITIVETYPE type) {
     switch (type) {
-        case D3DPT_POINTLIST: return GL_POINTS;
-        case D3DPT_LINELIST: return GL_LINES;
-        case D3DPT_LINESTRIP: return GL_LINE_STRIP;
-        case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
-        case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
-        default: return GL_TRIANGLES;
+        case D3DPT_POINTLIST:
+            return GL_POINTS;
+        case D3DPT_LINELIST:
+            return GL_LINES;
+        case D3DPT_LINESTRIP:
+            return GL_LINE_STRIP;
+        case D3DPT_TRIANGLESTRIP:
+            return GL_TRIANGLE_STRIP;
+        case D3DPT_TRIANGLEFAN:
+            return GL_TRIANGLE_FAN;
+        default:
+            return GL_TRIANGLES;
     }
 }
 
@@ -28,8 +34,8 @@ void GlDevice::CreateStreamBuffer() {
     if (m_caps.bufferStorage) {
         const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
         glBufferStorage(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_streamSize), nullptr, flags);
-        m_streamMap = static_cast<uint8_t*>(
-            glMapBufferRange(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(m_streamSize), flags));
+        m_streamMap =
+            static_cast<uint8_t*>(glMapBufferRange(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(m_streamSize), flags));
         mapped = m_streamMap != nullptr;
         if (!mapped) {
             glDeleteBuffers(1, &m_stream);
@@ -134,9 +140,9 @@ void GlDevice::EndStream(size_t offset, size_t size) {
     BindArrayBuffer(m_stream);
     // Unsynchronised writes behind what earlier draws use; at the end of the
     // buffer, fresh storage (the draws still using the old one keep it).
-    const GLbitfield access = m_stagingOrphans ? (GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT)
-                                               : (GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT |
-                                                  GL_MAP_INVALIDATE_RANGE_BIT);
+    const GLbitfield access = m_stagingOrphans
+                                  ? (GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT)
+                                  : (GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
     void* target =
         glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size), access);
     if (target) {
@@ -154,7 +160,8 @@ HRESULT GlDevice::DoDrawUP(D3DPRIMITIVETYPE type, UINT vertexCount, const void* 
     if (!elements) return D3DERR_INVALIDCALL;
     const size_t size = static_cast<size_t>(vertexCount) * stride;
     if (Pretransformed(*elements))
-        return DrawPretransformed(type, vertexCount, static_cast<const uint8_t*>(vertices), stride, size, nullptr, 0, 0);
+        return DrawPretransformed(type, vertexCount, static_cast<const uint8_t*>(vertices), stride, size, nullptr, 0,
+                                  0);
     HRESULT hr = PrepareDraw(false);
     if (FAILED(hr)) return hr;
     size_t offset = 0;

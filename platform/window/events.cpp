@@ -32,15 +32,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "platform/base/clock.h"
 #include "platform/base/format.h"
+#include "platform/window/sdl_window_internal.h"
 #include "platform/window/system.h"
 #include "platform/window/window.h"
 #include "platform/window/window_internal.h"
-#include "platform/window/sdl_window_internal.h"
 
 struct PlatformCursor {
     SDL_Cursor* sdl;
@@ -143,8 +143,10 @@ void Push(HWND window, UINT message, WPARAM wParam, LPARAM lParam, uint32_t time
     e.serial = g_events.nextSerial++;
     if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) g_events.lastKeyDownSerial = e.serial;
     if (g_events.queue.capacity() == 0) g_events.queue.reserve(kQueueReserve);
-    if (front) g_events.queue.insert(g_events.queue.begin(), std::move(e));
-    else g_events.queue.push_back(std::move(e));
+    if (front)
+        g_events.queue.insert(g_events.queue.begin(), std::move(e));
+    else
+        g_events.queue.push_back(std::move(e));
 }
 
 // The window an input event belongs to: its own, else the focus window.
@@ -194,8 +196,10 @@ void ConvertKey(const SDL_KeyboardEvent& k) {
     bool sys = vk == VK_F10 || ((alt || vk == VK_MENU) && !ctrl);
     LPARAM lp = 1;
     if (alt) lp |= KF_ALTDOWN_BIT;
-    if (!down) lp |= KF_REPEAT_BIT | KF_UP_BIT;
-    else if (k.repeat) lp |= KF_REPEAT_BIT;
+    if (!down)
+        lp |= KF_REPEAT_BIT | KF_UP_BIT;
+    else if (k.repeat)
+        lp |= KF_REPEAT_BIT;
     UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
     Push(window, msg, vk, lp, k.timestamp, g_events.cursorPos);
 }
@@ -219,8 +223,10 @@ void ConvertMotion(const SDL_MouseMotionEvent& m) {
 void ConvertButton(const SDL_MouseButtonEvent& b) {
     bool down = b.type == SDL_MOUSEBUTTONDOWN;
     if (b.button < 1 || b.button > 5) return;
-    if (down) g_events.buttonMask |= SDL_BUTTON(b.button);
-    else g_events.buttonMask &= ~SDL_BUTTON(b.button);
+    if (down)
+        g_events.buttonMask |= SDL_BUTTON(b.button);
+    else
+        g_events.buttonMask &= ~SDL_BUTTON(b.button);
     HWND window = EventWindow(b.windowID);
     if (window == nullptr) return;
     POINT screen = ToScreen(window, b.x, b.y);
@@ -235,8 +241,8 @@ void ConvertButton(const SDL_MouseButtonEvent& b) {
     if (down) {
         uint32_t limit = GetDoubleClickTime();
         if ((w->classStyle & CS_DBLCLKS) && w->clickButton == b.button &&
-            static_cast<uint32_t>(b.timestamp - w->clickTime) <= limit && std::abs(cx - w->clickX) <= kDoubleClickDistance &&
-            std::abs(cy - w->clickY) <= kDoubleClickDistance) {
+            static_cast<uint32_t>(b.timestamp - w->clickTime) <= limit &&
+            std::abs(cx - w->clickX) <= kDoubleClickDistance && std::abs(cy - w->clickY) <= kDoubleClickDistance) {
             dbl = true;
             w->clickButton = 0;  // a third press starts again
         } else {
@@ -249,11 +255,23 @@ void ConvertButton(const SDL_MouseButtonEvent& b) {
     UINT base = 0;
     WPARAM extra = 0;
     switch (b.button) {
-        case SDL_BUTTON_LEFT: base = WM_LBUTTONDOWN; break;
-        case SDL_BUTTON_RIGHT: base = WM_RBUTTONDOWN; break;
-        case SDL_BUTTON_MIDDLE: base = WM_MBUTTONDOWN; break;
-        case SDL_BUTTON_X1: base = WM_XBUTTONDOWN; extra = static_cast<WPARAM>(XBUTTON1) << 16; break;
-        default: base = WM_XBUTTONDOWN; extra = static_cast<WPARAM>(XBUTTON2) << 16; break;
+        case SDL_BUTTON_LEFT:
+            base = WM_LBUTTONDOWN;
+            break;
+        case SDL_BUTTON_RIGHT:
+            base = WM_RBUTTONDOWN;
+            break;
+        case SDL_BUTTON_MIDDLE:
+            base = WM_MBUTTONDOWN;
+            break;
+        case SDL_BUTTON_X1:
+            base = WM_XBUTTONDOWN;
+            extra = static_cast<WPARAM>(XBUTTON1) << 16;
+            break;
+        default:
+            base = WM_XBUTTONDOWN;
+            extra = static_cast<WPARAM>(XBUTTON2) << 16;
+            break;
     }
     UINT msg = down ? (dbl ? base + 2 : base) : base + 1;
     Push(target, msg, MouseFlags(g_events.buttonMask) | extra, MAKELPARAM(cx, cy), b.timestamp, screen);
@@ -424,8 +442,10 @@ void QueueMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, uint3
 
 void DropMessagesFor(HWND window) {
     for (auto it = g_events.queue.begin(); it != g_events.queue.end();) {
-        if (it->msg.hwnd == window) it = g_events.queue.erase(it);
-        else ++it;
+        if (it->msg.hwnd == window)
+            it = g_events.queue.erase(it);
+        else
+            ++it;
     }
     if (g_events.lastRemovedKey.msg.hwnd == window) g_events.lastRemovedKey = RemovedKey();
 }
@@ -446,8 +466,10 @@ void NotifySize(HWND window, WPARAM kind, int width, int height, bool send) {
     w->lastSizeW = width;
     w->lastSizeH = height;
     LPARAM lp = MAKELPARAM(width, height);
-    if (send) SendMessageW(window, WM_SIZE, kind, lp);
-    else Push(window, WM_SIZE, kind, lp, SDL_GetTicks(), g_events.cursorPos);
+    if (send)
+        SendMessageW(window, WM_SIZE, kind, lp);
+    else
+        Push(window, WM_SIZE, kind, lp, SDL_GetTicks(), g_events.cursorPos);
 }
 
 void NotifyMove(HWND window, int x, int y, bool send) {
@@ -457,8 +479,10 @@ void NotifyMove(HWND window, int x, int y, bool send) {
     w->lastMoveX = x;
     w->lastMoveY = y;
     LPARAM lp = MAKELPARAM(x, y);
-    if (send) SendMessageW(window, WM_MOVE, 0, lp);
-    else Push(window, WM_MOVE, 0, lp, SDL_GetTicks(), g_events.cursorPos);
+    if (send)
+        SendMessageW(window, WM_MOVE, 0, lp);
+    else
+        Push(window, WM_MOVE, 0, lp, SDL_GetTicks(), g_events.cursorPos);
 }
 
 void RecordCursorPos(POINT screen) { g_events.cursorPos = screen; }
@@ -548,10 +572,18 @@ bool TranslateMessage(const MSG* msg) {
     if (chars.empty()) {
         // Keys that type control characters, which SDL does not report as text.
         switch (msg->wParam) {
-            case VK_RETURN: chars = U"\r"; break;
-            case VK_BACK: chars = U"\b"; break;
-            case VK_TAB: chars = U"\t"; break;
-            case VK_ESCAPE: chars = U"\x1b"; break;
+            case VK_RETURN:
+                chars = U"\r";
+                break;
+            case VK_BACK:
+                chars = U"\b";
+                break;
+            case VK_TAB:
+                chars = U"\t";
+                break;
+            case VK_ESCAPE:
+                chars = U"\x1b";
+                break;
             default:
                 if (msg->wParam >= 'A' && msg->wParam <= 'Z' && ControlDown() && !(msg->lParam & KF_ALTDOWN_BIT)) {
                     chars = std::u32string(1, static_cast<char32_t>(msg->wParam - 'A' + 1));
@@ -608,11 +640,20 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
             return 0;
         case WM_SYSCOMMAND:
             switch (wParam & 0xFFF0) {
-                case SC_CLOSE: SendMessageW(window, WM_CLOSE, 0, 0); break;
-                case SC_MINIMIZE: ShowWindow(window, SW_MINIMIZE); break;
-                case SC_MAXIMIZE: ShowWindow(window, SW_SHOWMAXIMIZED); break;
-                case SC_RESTORE: ShowWindow(window, SW_RESTORE); break;
-                default: break;
+                case SC_CLOSE:
+                    SendMessageW(window, WM_CLOSE, 0, 0);
+                    break;
+                case SC_MINIMIZE:
+                    ShowWindow(window, SW_MINIMIZE);
+                    break;
+                case SC_MAXIMIZE:
+                    ShowWindow(window, SW_SHOWMAXIMIZED);
+                    break;
+                case SC_RESTORE:
+                    ShowWindow(window, SW_RESTORE);
+                    break;
+                default:
+                    break;
             }
             return 0;
         case WM_SETCURSOR:
@@ -776,20 +817,48 @@ int16_t KeyState(int virtualKey) {
     uint32_t live = VideoUp() ? SDL_GetMouseState(nullptr, nullptr) : 0;
     uint32_t buttons = g_events.buttonMask | live;
     switch (virtualKey) {
-        case VK_LBUTTON: down = buttons & SDL_BUTTON_LMASK; break;
-        case VK_RBUTTON: down = buttons & SDL_BUTTON_RMASK; break;
-        case VK_MBUTTON: down = buttons & SDL_BUTTON_MMASK; break;
-        case VK_XBUTTON1: down = buttons & SDL_BUTTON_X1MASK; break;
-        case VK_XBUTTON2: down = buttons & SDL_BUTTON_X2MASK; break;
-        case VK_SHIFT: down = ShiftDown(); break;
-        case VK_CONTROL: down = ControlDown(); break;
-        case VK_MENU: down = ModifierDown(VK_LMENU, VK_RMENU, SDL_SCANCODE_LALT, SDL_SCANCODE_RALT); break;
-        case VK_LSHIFT: down = ModifierDown(VK_LSHIFT, VK_LSHIFT, SDL_SCANCODE_LSHIFT, SDL_SCANCODE_LSHIFT); break;
-        case VK_RSHIFT: down = ModifierDown(VK_RSHIFT, VK_RSHIFT, SDL_SCANCODE_RSHIFT, SDL_SCANCODE_RSHIFT); break;
-        case VK_LCONTROL: down = ModifierDown(VK_LCONTROL, VK_LCONTROL, SDL_SCANCODE_LCTRL, SDL_SCANCODE_LCTRL); break;
-        case VK_RCONTROL: down = ModifierDown(VK_RCONTROL, VK_RCONTROL, SDL_SCANCODE_RCTRL, SDL_SCANCODE_RCTRL); break;
-        case VK_LMENU: down = ModifierDown(VK_LMENU, VK_LMENU, SDL_SCANCODE_LALT, SDL_SCANCODE_LALT); break;
-        case VK_RMENU: down = ModifierDown(VK_RMENU, VK_RMENU, SDL_SCANCODE_RALT, SDL_SCANCODE_RALT); break;
+        case VK_LBUTTON:
+            down = buttons & SDL_BUTTON_LMASK;
+            break;
+        case VK_RBUTTON:
+            down = buttons & SDL_BUTTON_RMASK;
+            break;
+        case VK_MBUTTON:
+            down = buttons & SDL_BUTTON_MMASK;
+            break;
+        case VK_XBUTTON1:
+            down = buttons & SDL_BUTTON_X1MASK;
+            break;
+        case VK_XBUTTON2:
+            down = buttons & SDL_BUTTON_X2MASK;
+            break;
+        case VK_SHIFT:
+            down = ShiftDown();
+            break;
+        case VK_CONTROL:
+            down = ControlDown();
+            break;
+        case VK_MENU:
+            down = ModifierDown(VK_LMENU, VK_RMENU, SDL_SCANCODE_LALT, SDL_SCANCODE_RALT);
+            break;
+        case VK_LSHIFT:
+            down = ModifierDown(VK_LSHIFT, VK_LSHIFT, SDL_SCANCODE_LSHIFT, SDL_SCANCODE_LSHIFT);
+            break;
+        case VK_RSHIFT:
+            down = ModifierDown(VK_RSHIFT, VK_RSHIFT, SDL_SCANCODE_RSHIFT, SDL_SCANCODE_RSHIFT);
+            break;
+        case VK_LCONTROL:
+            down = ModifierDown(VK_LCONTROL, VK_LCONTROL, SDL_SCANCODE_LCTRL, SDL_SCANCODE_LCTRL);
+            break;
+        case VK_RCONTROL:
+            down = ModifierDown(VK_RCONTROL, VK_RCONTROL, SDL_SCANCODE_RCTRL, SDL_SCANCODE_RCTRL);
+            break;
+        case VK_LMENU:
+            down = ModifierDown(VK_LMENU, VK_LMENU, SDL_SCANCODE_LALT, SDL_SCANCODE_LALT);
+            break;
+        case VK_RMENU:
+            down = ModifierDown(VK_RMENU, VK_RMENU, SDL_SCANCODE_RALT, SDL_SCANCODE_RALT);
+            break;
         default:
             down = virtualKey >= 0 && RecordedKeyDown(static_cast<UINT>(virtualKey));
             break;

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "platform/base/format.h"
+#include "platform/window/sdl_window_internal.h"
 #include "platform/window/system.h"
 #include "platform/window/window.h"
-#include "platform/window/sdl_window_internal.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT ty
         LogUnshownBox(caption, text, fallback);
         return fallback;
     }
-    Uint32 flags = (type & MB_ICONERROR) ? SDL_MESSAGEBOX_ERROR
+    Uint32 flags = (type & MB_ICONERROR)      ? SDL_MESSAGEBOX_ERROR
                    : (type & MB_ICONQUESTION) ? SDL_MESSAGEBOX_WARNING
                                               : SDL_MESSAGEBOX_INFORMATION;
     int pressed;

@@ -110,7 +110,8 @@ bool ReadAll(std::vector<Value>* values) {
         Value v;
         v.key = Utf8ToWide(line.substr(0, t1));
         v.name = Utf8ToWide(line.substr(t1 + 1, t2 - t1 - 1));
-        if (v.key.empty() || v.key.find(L'\uFFFD') != std::wstring::npos || v.name.find(L'\uFFFD') != std::wstring::npos) {
+        if (v.key.empty() || v.key.find(L'\uFFFD') != std::wstring::npos ||
+            v.name.find(L'\uFFFD') != std::wstring::npos) {
             return false;
         }
         if (!ParseValue(line.substr(t2 + 1), &v.value)) return false;

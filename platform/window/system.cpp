@@ -260,8 +260,10 @@ DWORD SetThreadExecutionState(DWORD flags) {
     g_switches.executionState = flags;
     // Only the display matters here: the system does not sleep under a
     // running desktop program on its own.
-    if (flags & ES_DISPLAY_REQUIRED) SDL_DisableScreenSaver();
-    else SDL_EnableScreenSaver();
+    if (flags & ES_DISPLAY_REQUIRED)
+        SDL_DisableScreenSaver();
+    else
+        SDL_EnableScreenSaver();
     return previous;
 }
 

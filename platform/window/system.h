@@ -47,7 +47,7 @@ void PlatformSetModuleFileName(const wchar_t* path);
 // (terminator included) and the buffer is left alone. 0 on failure.
 uint32_t GetCurrentDirectoryW(uint32_t size, wchar_t* path);
 bool SetCurrentDirectoryW(const wchar_t* path);
-bool FileExists(const wchar_t* path);       // a file or a folder
+bool FileExists(const wchar_t* path);  // a file or a folder
 bool DirectoryExists(const wchar_t* path);
 // Makes path absolute and resolves "." and ".." (without touching the disk;
 // ".." at the root stays at the root). Returns the length, 0 on failure, or,

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "platform/base/format.h"
+#include "platform/window/sdl_window_internal.h"
 #include "platform/window/system.h"
 #include "platform/window/window.h"
 #include "platform/window/window_internal.h"
-#include "platform/window/sdl_window_internal.h"
 
 struct PlatformModule {
     int unused;
@@ -95,10 +95,14 @@ int DisplayOf(HMONITOR monitor) {
 
 int64_t DistanceSquared(const SDL_Rect& r, POINT p) {
     int64_t dx = 0, dy = 0;
-    if (p.x < r.x) dx = r.x - p.x;
-    else if (p.x >= r.x + r.w) dx = p.x - (r.x + r.w - 1);
-    if (p.y < r.y) dy = r.y - p.y;
-    else if (p.y >= r.y + r.h) dy = p.y - (r.y + r.h - 1);
+    if (p.x < r.x)
+        dx = r.x - p.x;
+    else if (p.x >= r.x + r.w)
+        dx = p.x - (r.x + r.w - 1);
+    if (p.y < r.y)
+        dy = r.y - p.y;
+    else if (p.y >= r.y + r.h)
+        dy = p.y - (r.y + r.h - 1);
     return dx * dx + dy * dy;
 }
 
@@ -147,8 +151,7 @@ RECT FrameInsets(const PlatformWindow* w, DWORD style) {
     if (w != nullptr && w->sdl != nullptr) {
         if (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN) return none;
         int top = 0, left = 0, bottom = 0, right = 0;
-        if (SDL_GetWindowBordersSize(w->sdl, &top, &left, &bottom, &right) == 0 &&
-            (top | left | bottom | right) != 0) {
+        if (SDL_GetWindowBordersSize(w->sdl, &top, &left, &bottom, &right) == 0 && (top | left | bottom | right) != 0) {
             g_system.knownInsets = {left, top, right, bottom};
         }
     }
@@ -266,8 +269,8 @@ bool UnregisterClassW(const wchar_t* className, HINSTANCE) {
 
 // --- creation and destruction -------------------------------------------------------
 
-HWND CreateWindowW(const wchar_t* className, const wchar_t* title, DWORD style, int x, int y, int width,
-                   int height, HWND, HMENU, HINSTANCE, void* param) {
+HWND CreateWindowW(const wchar_t* className, const wchar_t* title, DWORD style, int x, int y, int width, int height,
+                   HWND, HMENU, HINSTANCE, void* param) {
     if (className == nullptr) {
         g_system.lastError = E_INVALIDARG;
         return nullptr;
@@ -291,8 +294,10 @@ HWND CreateWindowW(const wchar_t* className, const wchar_t* title, DWORD style, 
     int sy = defaultPos ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : y + insets.top;
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    if (!Decorated(style)) flags |= SDL_WINDOW_BORDERLESS;
-    else if (style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
+    if (!Decorated(style))
+        flags |= SDL_WINDOW_BORDERLESS;
+    else if (style & WS_THICKFRAME)
+        flags |= SDL_WINDOW_RESIZABLE;
 
     std::string utf8Title = WideToUtf8(title ? title : L"");
     SDL_Window* sdl = SDL_CreateWindow(utf8Title.c_str(), sx, sy, cw, ch, flags);
@@ -332,7 +337,8 @@ HWND CreateWindowW(const wchar_t* className, const wchar_t* title, DWORD style, 
     int minH = std::max(1, static_cast<int>(mmi.ptMinTrackSize.y - insets.top - insets.bottom));
     if (minW > 1 || minH > 1) SDL_SetWindowMinimumSize(sdl, minW, minH);
     if (mmi.ptMaxTrackSize.x < 32767 || mmi.ptMaxTrackSize.y < 32767) {
-        SDL_SetWindowMaximumSize(sdl, std::max(minW, static_cast<int>(mmi.ptMaxTrackSize.x - insets.left - insets.right)),
+        SDL_SetWindowMaximumSize(sdl,
+                                 std::max(minW, static_cast<int>(mmi.ptMaxTrackSize.x - insets.left - insets.right)),
                                  std::max(minH, static_cast<int>(mmi.ptMaxTrackSize.y - insets.top - insets.bottom)));
     }
     RememberNormalRect(w);
@@ -562,11 +568,14 @@ bool SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement) {
         case SW_MINIMIZE:
             SetWindowPos(window, nullptr, r.left, r.top, RectWidth(r), RectHeight(r), SWP_NOZORDER | SWP_NOACTIVATE);
             if (Lookup(window)) ShowWindow(window, SW_SHOWMINIMIZED);
-            if ((w = Lookup(window)) != nullptr) w->restoreToMaximized = (placement->flags & WPF_RESTORETOMAXIMIZED) != 0;
+            if ((w = Lookup(window)) != nullptr)
+                w->restoreToMaximized = (placement->flags & WPF_RESTORETOMAXIMIZED) != 0;
             break;
         case SW_SHOWMAXIMIZED:
             if (w->minimized || w->maximized) ShowWindow(window, SW_SHOWNORMAL);
-            if (Lookup(window)) SetWindowPos(window, nullptr, r.left, r.top, RectWidth(r), RectHeight(r), SWP_NOZORDER | SWP_NOACTIVATE);
+            if (Lookup(window))
+                SetWindowPos(window, nullptr, r.left, r.top, RectWidth(r), RectHeight(r),
+                             SWP_NOZORDER | SWP_NOACTIVATE);
             if (Lookup(window)) ShowWindow(window, SW_SHOWMAXIMIZED);
             break;
         case SW_HIDE:
@@ -574,7 +583,9 @@ bool SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement) {
             break;
         default:
             if (w->minimized || w->maximized) ShowWindow(window, SW_SHOWNORMAL);
-            if (Lookup(window)) SetWindowPos(window, nullptr, r.left, r.top, RectWidth(r), RectHeight(r), SWP_NOZORDER | SWP_NOACTIVATE);
+            if (Lookup(window))
+                SetWindowPos(window, nullptr, r.left, r.top, RectWidth(r), RectHeight(r),
+                             SWP_NOZORDER | SWP_NOACTIVATE);
             if (Lookup(window) && placement->showCmd != SW_SHOWNOACTIVATE) ShowWindow(window, SW_SHOW);
             break;
     }

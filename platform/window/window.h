@@ -15,8 +15,8 @@
 constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_CREATE = 0x0001;
 constexpr UINT WM_DESTROY = 0x0002;
-constexpr UINT WM_MOVE = 0x0003;            // lParam: client x, y of the window's top-left, screen coords
-constexpr UINT WM_SIZE = 0x0005;            // wParam: SIZE_*; lParam: client width, height
+constexpr UINT WM_MOVE = 0x0003;  // lParam: client x, y of the window's top-left, screen coords
+constexpr UINT WM_SIZE = 0x0005;  // wParam: SIZE_*; lParam: client width, height
 constexpr UINT WM_ACTIVATE = 0x0006;
 constexpr UINT WM_SETFOCUS = 0x0007;
 constexpr UINT WM_KILLFOCUS = 0x0008;
@@ -25,19 +25,19 @@ constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_ERASEBKGND = 0x0014;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
-constexpr UINT WM_ACTIVATEAPP = 0x001C;     // wParam: TRUE activated, FALSE deactivated
+constexpr UINT WM_ACTIVATEAPP = 0x001C;  // wParam: TRUE activated, FALSE deactivated
 constexpr UINT WM_SETCURSOR = 0x0020;
-constexpr UINT WM_GETMINMAXINFO = 0x0024;   // lParam: MINMAXINFO*
+constexpr UINT WM_GETMINMAXINFO = 0x0024;  // lParam: MINMAXINFO*
 constexpr UINT WM_NCHITTEST = 0x0084;
-constexpr UINT WM_KEYDOWN = 0x0100;         // wParam: virtual key; lParam bit 29 Alt, bit 30 repeat
+constexpr UINT WM_KEYDOWN = 0x0100;  // wParam: virtual key; lParam bit 29 Alt, bit 30 repeat
 constexpr UINT WM_KEYUP = 0x0101;
-constexpr UINT WM_CHAR = 0x0102;            // wParam: character (UTF-32)
-constexpr UINT WM_SYSKEYDOWN = 0x0104;      // key while Alt is held, and F10
+constexpr UINT WM_CHAR = 0x0102;        // wParam: character (UTF-32)
+constexpr UINT WM_SYSKEYDOWN = 0x0104;  // key while Alt is held, and F10
 constexpr UINT WM_SYSKEYUP = 0x0105;
 constexpr UINT WM_SYSCHAR = 0x0106;
-constexpr UINT WM_SYSCOMMAND = 0x0112;      // wParam: SC_*
+constexpr UINT WM_SYSCOMMAND = 0x0112;  // wParam: SC_*
 constexpr UINT WM_MENUCHAR = 0x0120;
-constexpr UINT WM_MOUSEMOVE = 0x0200;       // wParam: MK_* flags; lParam: client x, y (signed 16-bit)
+constexpr UINT WM_MOUSEMOVE = 0x0200;  // wParam: MK_* flags; lParam: client x, y (signed 16-bit)
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
@@ -47,8 +47,8 @@ constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
-constexpr UINT WM_MOUSEWHEEL = 0x020A;      // wParam: MK_* low, delta high (+-120 a notch); lParam: SCREEN x, y
-constexpr UINT WM_XBUTTONDOWN = 0x020B;     // wParam high word: XBUTTON1 or XBUTTON2
+constexpr UINT WM_MOUSEWHEEL = 0x020A;   // wParam: MK_* low, delta high (+-120 a notch); lParam: SCREEN x, y
+constexpr UINT WM_XBUTTONDOWN = 0x020B;  // wParam high word: XBUTTON1 or XBUTTON2
 constexpr UINT WM_XBUTTONUP = 0x020C;
 constexpr UINT WM_XBUTTONDBLCLK = 0x020D;
 constexpr UINT WM_ENTERMENULOOP = 0x0211;
@@ -288,8 +288,8 @@ bool UnregisterClassW(const wchar_t* className, HINSTANCE instance);
 // CW_USEDEFAULT. width and height are the outer size (see AdjustWindowRect).
 // The window starts hidden unless style has WS_VISIBLE. Returns null on
 // failure; GetLastErrorHR() then tells why.
-HWND CreateWindowW(const wchar_t* className, const wchar_t* title, DWORD style, int x, int y, int width,
-                   int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
+HWND CreateWindowW(const wchar_t* className, const wchar_t* title, DWORD style, int x, int y, int width, int height,
+                   HWND parent, HMENU menu, HINSTANCE instance, void* param);
 // Releases the mouse capture if the window holds it (WM_CAPTURECHANGED),
 // sends WM_DESTROY, drops the window's queued messages, then forgets the
 // window: every call given its handle afterwards fails harmlessly.
@@ -302,8 +302,8 @@ HRESULT GetLastErrorHR();
 // SetWindowPos and MoveWindow likewise send WM_MOVE and WM_SIZE.
 bool ShowWindow(HWND window, int showCommand);
 bool IsWindowVisible(HWND window);
-bool IsIconic(HWND window);  // minimised
-bool IsZoomed(HWND window);  // maximised
+bool IsIconic(HWND window);                   // minimised
+bool IsZoomed(HWND window);                   // maximised
 bool GetClientRect(HWND window, RECT* rect);  // left, top are 0
 bool GetWindowRect(HWND window, RECT* rect);  // screen coordinates, frame included
 // Grows a client rectangle to the window rectangle for the given style: by

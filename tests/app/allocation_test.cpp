@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <new>
 
-#include "app/sequencer.h"
+#include "app/model/sequencer.h"
 #include "model_fixture.h"
 #include "support/allocation_counter.h"
 
@@ -25,7 +25,7 @@ TEST_F(AllocationTest, CountingCoversEveryForm) {
         ::operator delete[](::operator new[](16));
         ::operator delete(::operator new(16, std::nothrow), std::nothrow);
         ::operator delete[](::operator new[](16, std::nothrow), std::nothrow);
-        ::operator delete(::operator new(24), std::size_t{24});
+        ::operator delete (::operator new(24), std::size_t{24});
         ::operator delete[](::operator new[](24), std::size_t{24});
         void* aligned = ::operator new(100, kAlign);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(aligned) % 64, 0u);
@@ -33,7 +33,7 @@ TEST_F(AllocationTest, CountingCoversEveryForm) {
         ::operator delete[](::operator new[](100, kAlign), kAlign);
         ::operator delete(::operator new(100, kAlign, std::nothrow), kAlign, std::nothrow);
         ::operator delete[](::operator new[](100, kAlign, std::nothrow), kAlign, std::nothrow);
-        ::operator delete(::operator new(128, kAlign), std::size_t{128}, kAlign);
+        ::operator delete (::operator new(128, kAlign), std::size_t{128}, kAlign);
         ::operator delete[](::operator new[](128, kAlign), std::size_t{128}, kAlign);
         count = counter.Count();
     }

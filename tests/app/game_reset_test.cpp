@@ -5,9 +5,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/hud_state.h"
-#include "app/sequencer.h"
-#include "common/fwmisc.h"
+#include "app/model/hud_state.h"
+#include "app/model/sequencer.h"
+#include "common/utilities/fwmisc.h"
 #include "model_fixture.h"
 #include "platform/base/clock.h"
 #include "platform/base/crt_rand.h"
@@ -176,7 +176,6 @@ TEST_F(GameResetTest, FirstMixOfARunAppliesTheGeneratorsTurns) {
     EXPECT_EQ(nextDraw, want.next) << "a mix draws exactly 1000 values";
     EXPECT_EQ(g_nMoves, 0);
     EXPECT_DOUBLE_EQ(FWGetGlobalTimer()->GetTime(), 0.0);
-
 }
 
 TEST_F(GameResetTest, ADrawOf32767TurnsNothing) {

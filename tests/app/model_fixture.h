@@ -8,11 +8,11 @@
 #include <cstring>
 #include <vector>
 
-#include "app/cube_state.h"
-#include "app/game_reset.h"
-#include "app/model_hooks.h"
-#include "app/quarter_turns.h"
-#include "app/turn_animation.h"
+#include "app/model/cube_state.h"
+#include "app/model/game_reset.h"
+#include "app/model/model_hooks.h"
+#include "app/model/quarter_turns.h"
+#include "app/model/turn_animation.h"
 
 namespace model_test {
 

@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "app/game_reset.h"
-#include "app/solved_check.h"
-#include "app/turn_history.h"
-#include "app/vexaloid.h"
+#include "app/model/game_reset.h"
+#include "app/model/solved_check.h"
+#include "app/model/turn_history.h"
+#include "app/program/vexaloid.h"
 #include "model_fixture.h"
 #include "platform/base/crt_rand.h"
 

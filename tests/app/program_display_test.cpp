@@ -36,9 +36,8 @@ class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X server";
-        dir_ = fs::temp_directory_path() /
-               ("trevolia-e2e-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("trevolia-e2e-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         fs::copy_file(kProgram, dir_ / "trevolia");
@@ -110,8 +109,8 @@ int Differences(const DecodedImage& a, const DecodedImage& b, UINT x0, UINT y0, 
 
 // Whether a pixel is within tol of the colour in every channel.
 bool Near(uint32_t p, int r, int g, int b, int tol) {
-    return std::abs(static_cast<int>(p >> 16 & 0xFF) - r) <= tol && std::abs(static_cast<int>(p >> 8 & 0xFF) - g) <= tol &&
-           std::abs(static_cast<int>(p & 0xFF) - b) <= tol;
+    return std::abs(static_cast<int>(p >> 16 & 0xFF) - r) <= tol &&
+           std::abs(static_cast<int>(p >> 8 & 0xFF) - g) <= tol && std::abs(static_cast<int>(p & 0xFF) - b) <= tol;
 }
 
 // Whether some pixel of the rectangle is close to the colour.
@@ -160,10 +159,10 @@ TEST_F(ProgramTest, MissingOrBrokenDataEndsWithItsExitCodeAndNamesTheFile) {
         Damage damage;
         int exitCode;
     } cases[] = {
-        {"c213.x", Missing, 4},        {"c111.x", Empty, 4},          {"c111.x", Garbage, 4},
-        {"c333.x", Truncated, 4},      {"Vexaloid.fx", Missing, 4},   {"shadowmap.fx", Missing, 4},
-        {"shadowmap.fx", Empty, 8},    {"shadowmap.fx", Garbage, 8},  {"Vexaloid.fx", Truncated, 8},
-        {"Bild7.bmp", Missing, 4},     {"Bild1.bmp", Empty, 4},       {"Bild3.bmp", Garbage, 4},
+        {"c213.x", Missing, 4},       {"c111.x", Empty, 4},         {"c111.x", Garbage, 4},
+        {"c333.x", Truncated, 4},     {"Vexaloid.fx", Missing, 4},  {"shadowmap.fx", Missing, 4},
+        {"shadowmap.fx", Empty, 8},   {"shadowmap.fx", Garbage, 8}, {"Vexaloid.fx", Truncated, 8},
+        {"Bild7.bmp", Missing, 4},    {"Bild1.bmp", Empty, 4},      {"Bild3.bmp", Garbage, 4},
         {"Bild10.bmp", Truncated, 4},
     };
     for (const Case& c : cases) {
@@ -171,10 +170,18 @@ TEST_F(ProgramTest, MissingOrBrokenDataEndsWithItsExitCodeAndNamesTheFile) {
         const fs::path saved = dir_ / "saved";
         fs::copy_file(file, saved, fs::copy_options::overwrite_existing);
         switch (c.damage) {
-            case Missing: fs::remove(file); break;
-            case Empty: std::ofstream(file, std::ios::trunc).flush(); break;
-            case Garbage: std::ofstream(file, std::ios::trunc) << "this is not what the program needs\n"; break;
-            case Truncated: fs::resize_file(file, fs::file_size(file) / 2); break;
+            case Missing:
+                fs::remove(file);
+                break;
+            case Empty:
+                std::ofstream(file, std::ios::trunc).flush();
+                break;
+            case Garbage:
+                std::ofstream(file, std::ios::trunc) << "this is not what the program needs\n";
+                break;
+            case Truncated:
+                fs::resize_file(file, fs::file_size(file) / 2);
+                break;
         }
         EXPECT_EQ(Run({"-quitafterframe:5", "-screenshot:" + (dir_ / "none.png").string()}), c.exitCode)
             << c.file << " damage " << c.damage;
@@ -198,11 +205,12 @@ TEST_F(ProgramTest, HelpListsEveryOptionAndUnknownOnesAreReported) {
     for (const char* help : {"--help", "-help"}) {
         ASSERT_EQ(Run({help}), 0) << help;
         const std::string text = ReadText(dir_ / "stdout.txt");
-        for (const char* option : {"-adapter:n", "-windowed", "-fullscreen", "-forcehal", "-forceref",
-                                   "-forcepurehwvp", "-forcehwvp", "-forceswvp", "-forcevsync:n", "-width:n",
-                                   "-height:n", "-startx:n", "-starty:n", "-constantframetime", "-quitafterframe:n",
-                                   "-noerrormsgboxes", "-nostats", "-relaunchmce", "-automation",
-                                   "-screenshot:PATH", "-help, --help"})
+        for (const char* option :
+             {"-adapter:n",       "-windowed",  "-fullscreen",  "-forcehal",          "-forceref",
+              "-forcepurehwvp",   "-forcehwvp", "-forceswvp",   "-forcevsync:n",      "-width:n",
+              "-height:n",        "-startx:n",  "-starty:n",    "-constantframetime", "-quitafterframe:n",
+              "-noerrormsgboxes", "-nostats",   "-relaunchmce", "-automation",        "-screenshot:PATH",
+              "-help, --help"})
             EXPECT_NE(text.find(std::string("\n  ") + option), std::string::npos) << help << " " << option;
     }
     // An unknown option: one line on standard error, and the program runs.
@@ -277,9 +285,7 @@ std::vector<fs::path> DatedShots(const fs::path& dir) {
     return shots;
 }
 
-
 TEST_F(InteractiveTest, UserPlaysAsAPersonWould) {
-
     const pid_t pid = Launch("last.png");
     ASSERT_FALSE(window_.empty());
     const std::string w = " --window " + window_ + " ";
@@ -323,7 +329,7 @@ TEST_F(InteractiveTest, UserPlaysAsAPersonWould) {
     const DecodedImage dragged = shoot("drag");
     EXPECT_GT(Differences(mixed, dragged, 150, 100, 470, 420), 5000);
     EXPECT_GT(Differences(mixed, dragged, 250, 0, 330, 40), 50);  // the first credit line
-    EXPECT_EQ(Differences(mixed, dragged, 10, 64, 120, 100), 0);   // "moves: 0" unchanged
+    EXPECT_EQ(Differences(mixed, dragged, 10, 64, 120, 100), 0);  // "moves: 0" unchanged
 
     // A bigger window: the back buffer, the cube and the panel follow.
     Xdotool("windowsize " + window_ + " 800 600");

@@ -101,8 +101,8 @@ TEST_F(QuarterTurnTest, EachTurnMovesItsLayerAsTheRotationCarriesItAndNothingEls
                 const int t = moves ? SlotFacing(Rotate(kSlotDirection[s], g.axis, g.sense)) : s;
                 ASSERT_GE(j, 0);
                 ASSERT_GE(t, 0);
-                EXPECT_TRUE(after.slot[j][t] == Tag(i, s)) << "slot " << s << " of cubelet " << i
-                                                           << " should be in slot " << t << " of cubelet " << j;
+                EXPECT_TRUE(after.slot[j][t] == Tag(i, s))
+                    << "slot " << s << " of cubelet " << i << " should be in slot " << t << " of cubelet " << j;
             }
         }
     }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/sequencer.h"
+#include "app/model/sequencer.h"
 #include "model_fixture.h"
 
 namespace model_test {

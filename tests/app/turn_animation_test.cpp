@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/sequencer.h"
+#include "app/model/sequencer.h"
 #include "model_fixture.h"
 
 namespace model_test {
@@ -47,9 +47,15 @@ TEST_F(PanelTurnTest, WorkedResults) {
     };
     const Case cases[] = {
         {"home", Identity(), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}},
-        {"+pi/2 about Y", Rotation(D3DXMatrixRotationY, q), {0, 1, 2, 3, 4, 5, 14, 13, 12, 17, 16, 15, 9, 10, 11, 6, 7, 8}},
-        {"+pi/2 about X", Rotation(D3DXMatrixRotationX, q), {14, 13, 12, 17, 16, 15, 6, 7, 8, 9, 10, 11, 3, 4, 5, 0, 1, 2}},
-        {"+pi/2 about Z", Rotation(D3DXMatrixRotationZ, q), {11, 10, 9, 8, 7, 6, 0, 1, 2, 3, 4, 5, 12, 13, 14, 15, 16, 17}},
+        {"+pi/2 about Y",
+         Rotation(D3DXMatrixRotationY, q),
+         {0, 1, 2, 3, 4, 5, 14, 13, 12, 17, 16, 15, 9, 10, 11, 6, 7, 8}},
+        {"+pi/2 about X",
+         Rotation(D3DXMatrixRotationX, q),
+         {14, 13, 12, 17, 16, 15, 6, 7, 8, 9, 10, 11, 3, 4, 5, 0, 1, 2}},
+        {"+pi/2 about Z",
+         Rotation(D3DXMatrixRotationZ, q),
+         {11, 10, 9, 8, 7, 6, 0, 1, 2, 3, 4, 5, 12, 13, 14, 15, 16, 17}},
         {"+pi/4 about Y", Rotation(D3DXMatrixRotationY, q / 2), none},
     };
     for (const Case& c : cases) {
@@ -69,12 +75,18 @@ struct OnScreen {
 OnScreen SeenOnScreen(PanelCaption caption) {
     const int i = static_cast<int>(caption), n = i % 3 + 1;
     switch (i / 3) {
-        case 0: return {1, -1, 2 - n};  // r: row n from the top, front moves right
-        case 1: return {1, +1, 2 - n};  // l: front moves left
-        case 2: return {0, +1, n - 2};  // u: column n from the left, front moves up
-        case 3: return {0, -1, n - 2};  // d: front moves down
-        case 4: return {2, +1, 2 - n};  // b: slice n from the back, counter-clockwise
-        default: return {2, -1, 2 - n};  // f: clockwise
+        case 0:
+            return {1, -1, 2 - n};  // r: row n from the top, front moves right
+        case 1:
+            return {1, +1, 2 - n};  // l: front moves left
+        case 2:
+            return {0, +1, n - 2};  // u: column n from the left, front moves up
+        case 3:
+            return {0, -1, n - 2};  // d: front moves down
+        case 4:
+            return {2, +1, 2 - n};  // b: slice n from the back, counter-clockwise
+        default:
+            return {2, -1, 2 - n};  // f: clockwise
     }
 }
 
@@ -153,10 +165,17 @@ TEST_F(PanelTurnTest, CommandIdentifiersNameTheirCaptions) {
         PanelCaption caption;
     };
     const Case cases[] = {
-        {101, true, PanelCaption::r1}, {203, true, PanelCaption::l3}, {302, true, PanelCaption::u2},
-        {401, true, PanelCaption::d1}, {503, true, PanelCaption::b3}, {603, true, PanelCaption::f3},
-        {100, false, {}},              {104, false, {}},              {701, false, {}},
-        {1, false, {}},                {-101, false, {}},
+        {101, true, PanelCaption::r1},
+        {203, true, PanelCaption::l3},
+        {302, true, PanelCaption::u2},
+        {401, true, PanelCaption::d1},
+        {503, true, PanelCaption::b3},
+        {603, true, PanelCaption::f3},
+        {100, false, {}},
+        {104, false, {}},
+        {701, false, {}},
+        {1, false, {}},
+        {-101, false, {}},
     };
     for (const Case& c : cases) {
         PanelCaption got = PanelCaption::f1;
@@ -216,7 +235,7 @@ TEST_F(TurnAnimationTest, SixtyAndThirtyFramesPerSecondAtDefaultSpeed) {
         float dt;
         int32_t completingFrame;
     };
-    const Case cases[] = {{0, 1.0f / 60, 32}, {8, 1.0f / 60, 32}, {14, 1.0f / 60, 32},
+    const Case cases[] = {{0, 1.0f / 60, 32}, {8, 1.0f / 60, 32},  {14, 1.0f / 60, 32},
                           {3, 1.0f / 30, 16}, {10, 1.0f / 30, 16}, {17, 1.0f / 30, 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "turn " << c.k << ", dt " << c.dt);
@@ -315,13 +334,14 @@ TEST_F(TurnAnimationTest, FrameMoveRebuildsWorldMatricesFromPosesAfterTheCamera)
         const D3DXMATRIX want = inLayer ? Rotation(D3DXMatrixRotationX, 0.75f) : Identity();
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c)
-                EXPECT_NEAR(m_Cube[i].m_mWorld.m[r][c], want.m[r][c], 1e-6f) << "cubelet " << i << " _" << r + 1 << c + 1;
+                EXPECT_NEAR(m_Cube[i].m_mWorld.m[r][c], want.m[r][c], 1e-6f)
+                    << "cubelet " << i << " _" << r + 1 << c + 1;
     }
 }
 
 TEST(ComposePoseMatrix, EqualsRotationYThenZThenXAndKeepsTheFourthRowAndColumn) {
     const D3DXMATRIX m(9, 9, 9, 0.5f, 9, 9, 9, 0.25f, 9, 9, 9, 0.125f, 3, -4, 5, 2);
-    const float angles[][3] = {{0, 0, 0},       {0.7f, 0, 0},      {0, -1.2f, 0},        {0, 0, 1.5707963f},
+    const float angles[][3] = {{0, 0, 0},          {0.7f, 0, 0},         {0, -1.2f, 0},       {0, 0, 1.5707963f},
                                {0.3f, 0.4f, 0.5f}, {-2.0f, 1.0f, -0.6f}, {3.1f, -2.9f, 0.05f}};
     for (const auto& a : angles) {
         CubeletPose pose{};

@@ -4,18 +4,18 @@
 // a window resize keeping the game.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/cube_state.h"
-#include "app/hud_state.h"
-#include "app/turn_animation.h"
-#include "app/vexaloid.h"
+#include "app/model/cube_state.h"
+#include "app/model/hud_state.h"
+#include "app/model/turn_animation.h"
+#include "app/program/vexaloid.h"
 #include "platform/base/format.h"
 #include "platform/window/system.h"
 #include "support/allocation_counter.h"
@@ -36,8 +36,7 @@ void FrameRenderAndAct(IDirect3DDevice9* pd3dDevice, double fTime, float fElapse
 // returns its exit code.
 int RunProgram(int nFrames, const std::vector<std::wstring>& extra, std::function<void(int)> afterFrame) {
     if (std::getenv("DISPLAY") == nullptr) return -1;
-    std::vector<std::wstring> args = {L"trevolia", L"-noerrormsgboxes",
-                                      L"-quitafterframe:" + std::to_wstring(nFrames)};
+    std::vector<std::wstring> args = {L"trevolia", L"-noerrormsgboxes", L"-quitafterframe:" + std::to_wstring(nFrames)};
     args.insert(args.end(), extra.begin(), extra.end());
     PlatformSetCommandLine(args);
     // The program's place, so that the media search finds the build's data.
@@ -56,7 +55,7 @@ int RunProgram(int nFrames, const std::vector<std::wstring>& extra, std::functio
 bool g_bProgramRan = false;
 
 #define REQUIRE_DISPLAY()                                                                    \
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X server";             \
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X server";              \
     if (g_bProgramRan) GTEST_SKIP() << "the program ran in this process already: run alone"; \
     g_bProgramRan = true
 
@@ -158,9 +157,8 @@ TEST(VexaloidProgram, ResizeKeepsTheGameAndScalesTheHud) {
             SetWindowPos(FWGetHWND(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
         }
         if (n == 119) {
-            bSameFaces = std::equal(turned, turned + kFaceSlotCount, CubeletFaces(0), [](auto& a, auto& b) {
-                return std::memcmp(&a, &b, sizeof a) == 0;
-            });
+            bSameFaces = std::equal(turned, turned + kFaceSlotCount, CubeletFaces(0),
+                                    [](auto& a, auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; });
             nMovesAfter = g_nMoves;
             fTimeAfter = FWGetTime();
             m_pFont2->GetDescW(&lines);

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "app/game_reset.h"
-#include "app/hud_state.h"
-#include "app/model_hooks.h"
-#include "app/sequencer.h"
-#include "app/turn_animation.h"
-#include "app/vexaloid.h"
-#include "common/fw_testsupport.h"
-#include "platform/window/system.h"
+#include "app/model/game_reset.h"
+#include "app/model/hud_state.h"
+#include "app/model/model_hooks.h"
+#include "app/model/sequencer.h"
+#include "app/model/turn_animation.h"
+#include "app/program/vexaloid.h"
+#include "common/core/fw_testsupport.h"
 #include "model_fixture.h"
+#include "platform/window/system.h"
 
 namespace {
 
@@ -126,8 +126,8 @@ TEST_F(VexaloidTest, PanelHasEveryControlAtItsPlace) {
     struct Expect {
         int id;
         int x, y, w, h;
-    } table[] = {{1, 35, 10, 125, 22},    {3, 35, 34, 125, 22},   {10, 50, 80, 100, 22},  {103, 120, 210, 30, 22},
-                 {201, 0, 150, 30, 22},   {301, 34, 118, 22, 30}, {403, 94, 238, 22, 30}, {501, 50, 158, 20, 15},
+    } table[] = {{1, 35, 10, 125, 22},    {3, 35, 34, 125, 22},     {10, 50, 80, 100, 22},    {103, 120, 210, 30, 22},
+                 {201, 0, 150, 30, 22},   {301, 34, 118, 22, 30},   {403, 94, 238, 22, 30},   {501, 50, 158, 20, 15},
                  {603, 75, 203, 40, 29},  {701, -135, 10, 125, 22}, {702, -135, 34, 125, 22}, {801, -20, 290, 50, 50},
                  {807, -80, 410, 50, 50}, {810, 100, 410, 50, 50}};
     for (const Expect& e : table) {
@@ -196,8 +196,8 @@ TEST(VexaloidTime, TimeTextFollowsTheClock) {
         double t;
         const wchar_t* text;
     } cases[] = {
-        {0.0, L"time: 0.0s"},          {7.3, L"time: 7.3s"},          {59.95, L"time: 60.0s"},
-        {60.2, L"time: 1min 0s"},      {125.0, L"time: 2min 5s"},     {3600.0 + 12.0, L"time: 1h 0min 12s"},
+        {0.0, L"time: 0.0s"},          {7.3, L"time: 7.3s"},      {59.95, L"time: 60.0s"},
+        {60.2, L"time: 1min 0s"},      {125.0, L"time: 2min 5s"}, {3600.0 + 12.0, L"time: 1h 0min 12s"},
         {3725.0, L"time: 1h 2min 5s"},
     };
     for (const Case& c : cases) {
@@ -255,11 +255,13 @@ TEST(VexaloidOptionsTest, ScreenshotOptionTakesAPath) {
     VexaloidOptions options{};
     std::vector<std::wstring> rest;
     wchar_t error[128] = L"";
-    EXPECT_TRUE(VexaloidParseOptions({L"trevolia", L"-windowed", L"-screenshot:/tmp/a b.png"}, &options, &rest, error, 128));
+    EXPECT_TRUE(
+        VexaloidParseOptions({L"trevolia", L"-windowed", L"-screenshot:/tmp/a b.png"}, &options, &rest, error, 128));
     EXPECT_STREQ(options.strScreenshot, L"/tmp/a b.png");
     // The framework gets everything else, the program's name first.
     EXPECT_EQ(rest, (std::vector<std::wstring>{L"trevolia", L"-windowed"}));
-    EXPECT_TRUE(VexaloidParseOptions({L"trevolia", L"/SCREENSHOT:x.png", L"-screenshots"}, &options, &rest, error, 128));
+    EXPECT_TRUE(
+        VexaloidParseOptions({L"trevolia", L"/SCREENSHOT:x.png", L"-screenshots"}, &options, &rest, error, 128));
     EXPECT_STREQ(options.strScreenshot, L"x.png");
     EXPECT_EQ(rest, (std::vector<std::wstring>{L"trevolia", L"-screenshots"}));  // not ours
     EXPECT_TRUE(VexaloidParseOptions({L"trevolia"}, &options, &rest, error, 128));

@@ -3,7 +3,7 @@
 // ending the drag, and a drag sent through the window turning the model.
 #include <gtest/gtest.h>
 
-#include "common/fwmisc.h"
+#include "common/utilities/fwmisc.h"
 #include "platform/window/window.h"
 #include "support/hidden_device.h"
 #include "support/window_test_util.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#include "common/fwmisc.h"
+#include "common/utilities/fwmisc.h"
 #include "platform/window/window.h"
 #include "support/allocation_counter.h"
 

@@ -1,4 +1,4 @@
-#include "common/device_enumeration.h"
+#include "common/enumeration/device_enumeration.h"
 
 #include <gtest/gtest.h>
 
@@ -32,21 +32,45 @@ TEST_F(EnumerationTest, DisplayModesAreFilteredAndSorted) {
     // Deliberately unsorted, with modes below 640x480 in either direction and
     // a mode in a format that is no adapter format.
     const std::vector<D3DDISPLAYMODE> offered = {
-        Mode(1024, 768, 75),       Mode(320, 240),           Mode(800, 600, 85, D3DFMT_R5G6B5),
-        Mode(640, 400),            Mode(600, 480),           Mode(800, 600, 60),
-        Mode(640, 480, 60),        Mode(1024, 768, 60),      Mode(800, 600, 60, D3DFMT_R5G6B5),
-        Mode(800, 600, 72),        Mode(1280, 1024, 60, D3DFMT_A8R8G8B8),
+        Mode(1024, 768, 75),
+        Mode(320, 240),
+        Mode(800, 600, 85, D3DFMT_R5G6B5),
+        Mode(640, 400),
+        Mode(600, 480),
+        Mode(800, 600, 60),
+        Mode(640, 480, 60),
+        Mode(1024, 768, 60),
+        Mode(800, 600, 60, D3DFMT_R5G6B5),
+        Mode(800, 600, 72),
+        Mode(1280, 1024, 60, D3DFMT_A8R8G8B8),
     };
     const ModeFilterCase cases[] = {
         {"defaults: at least 640x480",
-         640, 480, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0xFFFFFFFF,
+         640,
+         480,
+         0xFFFFFFFF,
+         0xFFFFFFFF,
+         0,
+         0xFFFFFFFF,
          {Mode(640, 480, 60), Mode(800, 600, 60), Mode(800, 600, 72), Mode(800, 600, 60, D3DFMT_R5G6B5),
           Mode(800, 600, 85, D3DFMT_R5G6B5), Mode(1024, 768, 60), Mode(1024, 768, 75)}},
-        {"size window", 800, 600, 800, 600, 0, 0xFFFFFFFF,
+        {"size window",
+         800,
+         600,
+         800,
+         600,
+         0,
+         0xFFFFFFFF,
          {Mode(800, 600, 60), Mode(800, 600, 72), Mode(800, 600, 60, D3DFMT_R5G6B5),
           Mode(800, 600, 85, D3DFMT_R5G6B5)}},
         {"refresh window", 640, 480, 0xFFFFFFFF, 0xFFFFFFFF, 70, 80, {Mode(800, 600, 72), Mode(1024, 768, 75)}},
-        {"no lower limit", 0, 0, 700, 0xFFFFFFFF, 0, 0xFFFFFFFF,
+        {"no lower limit",
+         0,
+         0,
+         700,
+         0xFFFFFFFF,
+         0,
+         0xFFFFFFFF,
          {Mode(320, 240), Mode(600, 480), Mode(640, 400), Mode(640, 480)}},
     };
     for (const ModeFilterCase& c : cases) {
@@ -73,9 +97,11 @@ TEST_F(EnumerationTest, AdapterFormatsComeFromKeptModesAndTheDesktop) {
         {"a desktop format outside the four still serves windowed combinations",
          StandardModes(),
          D3DFMT_A8R8G8B8,
-         {{D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, true}, {D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, true},
+         {{D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, true},
+          {D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, true},
           {D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, false}},
-         {{D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, false}, {D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, true},
+         {{D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, false},
+          {D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, true},
           {D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, true}}},
         {"a format whose modes are all too small is no adapter format",
          {Mode(320, 240, 60, D3DFMT_R5G6B5), Mode(800, 600)},
@@ -90,11 +116,15 @@ TEST_F(EnumerationTest, AdapterFormatsComeFromKeptModesAndTheDesktop) {
         {"adapter formats in the fixed order, back buffers in theirs",
          {Mode(800, 600, 60, D3DFMT_A2R10G10B10), Mode(800, 600, 60, D3DFMT_R5G6B5), Mode(800, 600)},
          D3DFMT_X8R8G8B8,
-         {{D3DFMT_A2R10G10B10, D3DFMT_A2R10G10B10, false}, {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, false},
-          {D3DFMT_R5G6B5, D3DFMT_R5G6B5, false}, {D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, false},
+         {{D3DFMT_A2R10G10B10, D3DFMT_A2R10G10B10, false},
+          {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, false},
+          {D3DFMT_R5G6B5, D3DFMT_R5G6B5, false},
+          {D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, false},
           {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, false}},
-         {{D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, false}, {D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, false},
-          {D3DFMT_R5G6B5, D3DFMT_R5G6B5, false}, {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, false},
+         {{D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, false},
+          {D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, false},
+          {D3DFMT_R5G6B5, D3DFMT_R5G6B5, false},
+          {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, false},
           {D3DFMT_A2R10G10B10, D3DFMT_A2R10G10B10, false}}},
     };
     for (const Case& c : cases) {
@@ -127,15 +157,23 @@ TEST_F(EnumerationTest, UniqueDescriptions) {
     const Case cases[] = {
         {"a single card keeps its description", {"Radeon 9800"}, {L"Radeon 9800"}},
         {"two different cards keep theirs", {"Radeon 9800", "GeForce 6800"}, {L"Radeon 9800", L"GeForce 6800"}},
-        {"two identical cards are numbered", {"GeForce 6800", "GeForce 6800"},
+        {"two identical cards are numbered",
+         {"GeForce 6800", "GeForce 6800"},
          {L"GeForce 6800 (#0)", L"GeForce 6800 (#1)"}},
         {"equal ignoring case counts as identical; every card is then numbered",
          {"Radeon 9800", "GEFORCE 6800", "geforce 6800"},
          {L"Radeon 9800 (#0)", L"GEFORCE 6800 (#1)", L"geforce 6800 (#2)"}},
-        {"UTF-8 is decoded", {"Grafikkarte \xC3\x9C" "ber"}, {L"Grafikkarte \u00DCber"}},
-        {"malformed UTF-8 becomes replacement characters", {"a\xFF" "b\xC3"}, {L"a\uFFFDb\uFFFD"}},
+        {"UTF-8 is decoded",
+         {"Grafikkarte \xC3\x9C"
+          "ber"},
+         {L"Grafikkarte \u00DCber"}},
+        {"malformed UTF-8 becomes replacement characters",
+         {"a\xFF"
+          "b\xC3"},
+         {L"a\uFFFDb\uFFFD"}},
         {"at most 100 characters of the description", {longName}, {std::wstring(100, L'x')}},
-        {"the number follows the cut description", {longName, longName},
+        {"the number follows the cut description",
+         {longName, longName},
          {std::wstring(100, L'x') + L" (#0)", std::wstring(100, L'x') + L" (#1)"}},
     };
     for (const Case& c : cases) {
@@ -145,7 +183,8 @@ TEST_F(EnumerationTest, UniqueDescriptions) {
             s.adapters.push_back(Adapter(StandardModes(), {Device()}, Mode(1024, 768), d));
         ASSERT_EQ(Enumerate(s), S_OK);
         ASSERT_EQ(AdapterCount(), static_cast<int>(c.expected.size()));
-        for (int i = 0; i < AdapterCount(); ++i) EXPECT_EQ(std::wstring(AdapterAt(i)->szUniqueDescription), c.expected[i]);
+        for (int i = 0; i < AdapterCount(); ++i)
+            EXPECT_EQ(std::wstring(AdapterAt(i)->szUniqueDescription), c.expected[i]);
     }
 }
 
@@ -175,10 +214,18 @@ TEST_F(EnumerationTest, DeviceTypesThatDoNotExistAreSkipped) {
         std::vector<D3DDEVTYPE> expected;
     };
     const Case cases[] = {
-        {"all three, in the order HAL, SW, REF", S_OK, S_OK, true, true,
+        {"all three, in the order HAL, SW, REF",
+         S_OK,
+         S_OK,
+         true,
+         true,
          {D3DDEVTYPE_HAL, D3DDEVTYPE_SW, D3DDEVTYPE_REF}},
         {"SW and REF not available", D3DERR_NOTAVAILABLE, D3DERR_NOTAVAILABLE, true, true, {D3DDEVTYPE_HAL}},
-        {"only 'not available' rules a type out", D3DERR_OUTOFVIDEOMEMORY, E_FAIL, true, true,
+        {"only 'not available' rules a type out",
+         D3DERR_OUTOFVIDEOMEMORY,
+         E_FAIL,
+         true,
+         true,
          {D3DDEVTYPE_HAL, D3DDEVTYPE_SW, D3DDEVTYPE_REF}},
         {"no capabilities, no type", S_OK, S_OK, false, true, {D3DDEVTYPE_HAL, D3DDEVTYPE_REF}},
     };
@@ -259,9 +306,8 @@ bool AcceptOnlyX8R8G8B8(D3DCAPS9* caps, D3DFORMAT, D3DFORMAT backBufferFormat, b
 
 TEST_F(EnumerationTest, AcceptabilityCallbackDecides) {
     ScriptedSystem s;
-    s.adapters.push_back(
-        Adapter(StandardModes(), {Device(D3DDEVTYPE_HAL, {D3DFMT_X8R8G8B8},
-                                         {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A2R10G10B10})}));
+    s.adapters.push_back(Adapter(StandardModes(), {Device(D3DDEVTYPE_HAL, {D3DFMT_X8R8G8B8},
+                                                          {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A2R10G10B10})}));
     AcceptContext ctx;
     ASSERT_EQ(Enumerate(s, AcceptOnlyX8R8G8B8, &ctx), S_OK);
     EXPECT_EQ(ctx.calls, 6);  // three back-buffer formats, full screen and windowed
@@ -300,13 +346,19 @@ TEST_F(EnumerationTest, PresentationIntervals) {
         std::vector<UINT> expected;
     };
     const Case cases[] = {
-        {"full screen lists all the device offers", all, false,
-         {D3DPRESENT_INTERVAL_IMMEDIATE, D3DPRESENT_INTERVAL_DEFAULT, D3DPRESENT_INTERVAL_ONE,
-          D3DPRESENT_INTERVAL_TWO, D3DPRESENT_INTERVAL_THREE, D3DPRESENT_INTERVAL_FOUR}},
-        {"windowed never two, three or four", all, true,
+        {"full screen lists all the device offers",
+         all,
+         false,
+         {D3DPRESENT_INTERVAL_IMMEDIATE, D3DPRESENT_INTERVAL_DEFAULT, D3DPRESENT_INTERVAL_ONE, D3DPRESENT_INTERVAL_TWO,
+          D3DPRESENT_INTERVAL_THREE, D3DPRESENT_INTERVAL_FOUR}},
+        {"windowed never two, three or four",
+         all,
+         true,
          {D3DPRESENT_INTERVAL_IMMEDIATE, D3DPRESENT_INTERVAL_DEFAULT, D3DPRESENT_INTERVAL_ONE}},
         {"default is always there", 0, false, {D3DPRESENT_INTERVAL_DEFAULT}},
-        {"only what the caps list", D3DPRESENT_INTERVAL_TWO, false,
+        {"only what the caps list",
+         D3DPRESENT_INTERVAL_TWO,
+         false,
          {D3DPRESENT_INTERVAL_DEFAULT, D3DPRESENT_INTERVAL_TWO}},
     };
     for (const Case& c : cases) {
@@ -457,11 +509,11 @@ TEST(FormatBits, Tables) {
         UINT colour, depth, stencil;
     };
     const Case cases[] = {
-        {D3DFMT_X8R8G8B8, 8, 0, 0},    {D3DFMT_A8B8G8R8, 8, 0, 0},     {D3DFMT_X8B8G8R8, 0, 0, 0},
-        {D3DFMT_R5G6B5, 5, 0, 0},      {D3DFMT_A4R4G4B4, 4, 0, 0},     {D3DFMT_A8R3G3B2, 2, 0, 0},
-        {D3DFMT_A2B10G10R10, 10, 0, 0}, {D3DFMT_A16B16G16R16, 16, 0, 0}, {D3DFMT_D16_LOCKABLE, 0, 16, 0},
-        {D3DFMT_D32F_LOCKABLE, 0, 32, 0}, {D3DFMT_D15S1, 0, 15, 1},    {D3DFMT_D24X4S4, 0, 24, 4},
-        {D3DFMT_D24FS8, 0, 24, 8},     {D3DFMT_D24X8, 0, 24, 0},       {D3DFMT_UNKNOWN, 0, 0, 0},
+        {D3DFMT_X8R8G8B8, 8, 0, 0},       {D3DFMT_A8B8G8R8, 8, 0, 0},      {D3DFMT_X8B8G8R8, 0, 0, 0},
+        {D3DFMT_R5G6B5, 5, 0, 0},         {D3DFMT_A4R4G4B4, 4, 0, 0},      {D3DFMT_A8R3G3B2, 2, 0, 0},
+        {D3DFMT_A2B10G10R10, 10, 0, 0},   {D3DFMT_A16B16G16R16, 16, 0, 0}, {D3DFMT_D16_LOCKABLE, 0, 16, 0},
+        {D3DFMT_D32F_LOCKABLE, 0, 32, 0}, {D3DFMT_D15S1, 0, 15, 1},        {D3DFMT_D24X4S4, 0, 24, 4},
+        {D3DFMT_D24FS8, 0, 24, 8},        {D3DFMT_D24X8, 0, 24, 0},        {D3DFMT_UNKNOWN, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<unsigned>(c.format));

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "common/device_enumeration.h"
+#include "common/enumeration/device_enumeration.h"
 #include "scripted_machine.h"
 
 namespace {
@@ -287,10 +287,10 @@ TEST_F(MatchTest, FullScreenPrefersTheDesktopFormatAndExactBackBuffer) {
     ScriptedSystem s;
     std::vector<D3DDISPLAYMODE> modes = StandardModes();
     for (const D3DDISPLAYMODE& m : StandardModes(D3DFMT_R5G6B5)) modes.push_back(m);
-    s.adapters.push_back(Adapter(modes,
-                                 {Device(D3DDEVTYPE_HAL, {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5},
-                                         {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5})},
-                                 Mode(1024, 768, 60, D3DFMT_R5G6B5)));
+    s.adapters.push_back(Adapter(
+        modes,
+        {Device(D3DDEVTYPE_HAL, {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}, {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5})},
+        Mode(1024, 768, 60, D3DFMT_R5G6B5)));
     Load(s);
     FWMatchOptions o = AllMatchOptions(IGN);
     o.eWindowed = PRE;
@@ -345,8 +345,9 @@ TEST_F(MatchTest, EveryRankingTermCounts) {
     {
         FWMatchOptions o = noAdapter(ign);
         o.eDeviceType = CLO;  // asks for SW, which nobody has
-        cases.push_back({"HAL", twoAdapters(Adapter(StandardModes(), {Device(D3DDEVTYPE_REF)}),
-                                            Adapter(StandardModes(), {Device(D3DDEVTYPE_HAL)})),
+        cases.push_back({"HAL",
+                         twoAdapters(Adapter(StandardModes(), {Device(D3DDEVTYPE_REF)}),
+                                     Adapter(StandardModes(), {Device(D3DDEVTYPE_HAL)})),
                          in(true, [](FWDeviceSettings& s) { s.DeviceType = D3DDEVTYPE_SW; }), o, 1, D3DDEVTYPE_HAL,
                          D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8});
     }
@@ -354,14 +355,16 @@ TEST_F(MatchTest, EveryRankingTermCounts) {
         FWMatchOptions o = noAdapter(ign);
         o.eDeviceType = CLO;
         // Hardware vertex processing wanted: hardware T&L is worth more than HAL.
-        cases.push_back({"hardware vertex processing", twoAdapters(Adapter(StandardModes(), {WithoutHardwareTnL(Device(D3DDEVTYPE_HAL))}),
-                                                                   Adapter(StandardModes(), {Device(D3DDEVTYPE_REF)})),
+        cases.push_back({"hardware vertex processing",
+                         twoAdapters(Adapter(StandardModes(), {WithoutHardwareTnL(Device(D3DDEVTYPE_HAL))}),
+                                     Adapter(StandardModes(), {Device(D3DDEVTYPE_REF)})),
                          in(true, [](FWDeviceSettings& s) { s.DeviceType = D3DDEVTYPE_SW; }), o, 1, D3DDEVTYPE_REF,
                          D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8});
         // Software vertex processing wanted: hardware T&L still counts a little.
         o.eVertexProcessing = CLO;
-        cases.push_back({"hardware T&L", twoAdapters(Adapter(StandardModes(), {WithoutHardwareTnL(Device(D3DDEVTYPE_REF))}),
-                                                     Adapter(StandardModes(), {Device(D3DDEVTYPE_REF)})),
+        cases.push_back({"hardware T&L",
+                         twoAdapters(Adapter(StandardModes(), {WithoutHardwareTnL(Device(D3DDEVTYPE_REF))}),
+                                     Adapter(StandardModes(), {Device(D3DDEVTYPE_REF)})),
                          in(true,
                             [](FWDeviceSettings& s) {
                                 s.DeviceType = D3DDEVTYPE_SW;
@@ -379,8 +382,8 @@ TEST_F(MatchTest, EveryRankingTermCounts) {
         ScriptedSystem s;
         s.adapters.push_back(Adapter(modes, {SameFormatDevice({D3DFMT_X8R8G8B8, D3DFMT_A2R10G10B10})},
                                      Mode(1024, 768, 60, D3DFMT_A2R10G10B10)));
-        cases.push_back({"desktop format", s, Input(false), o, 0, D3DDEVTYPE_HAL, D3DFMT_A2R10G10B10,
-                         D3DFMT_A2R10G10B10});
+        cases.push_back(
+            {"desktop format", s, Input(false), o, 0, D3DDEVTYPE_HAL, D3DFMT_A2R10G10B10, D3DFMT_A2R10G10B10});
     }
     {
         // Back buffer: 4 wanted colour bits; R5G6B5 (1 off, 0.7) beats
@@ -388,8 +391,8 @@ TEST_F(MatchTest, EveryRankingTermCounts) {
         FWMatchOptions o = ign;
         o.eBackBufferFormat = CLO;
         ScriptedSystem s;
-        s.adapters.push_back(Adapter(StandardModes(), {Device(D3DDEVTYPE_HAL, {D3DFMT_X8R8G8B8},
-                                                              {D3DFMT_A2R10G10B10, D3DFMT_R5G6B5})}));
+        s.adapters.push_back(
+            Adapter(StandardModes(), {Device(D3DDEVTYPE_HAL, {D3DFMT_X8R8G8B8}, {D3DFMT_A2R10G10B10, D3DFMT_R5G6B5})}));
         cases.push_back({"colour bits nearer", s,
                          in(true, [](FWDeviceSettings& x) { x.pp.BackBufferFormat = D3DFMT_A4R4G4B4; }), o, 0,
                          D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5});
@@ -422,7 +425,8 @@ TEST_F(MatchTest, EveryRankingTermCounts) {
         o.eMultiSample = CLO;
         ScriptedDeviceType ms = Device();
         ms.multiSample.push_back({D3DMULTISAMPLE_4_SAMPLES, 2});
-        cases.push_back({"multisample", twoAdapters(Adapter(StandardModes(), {Device()}), Adapter(StandardModes(), {ms})),
+        cases.push_back({"multisample",
+                         twoAdapters(Adapter(StandardModes(), {Device()}), Adapter(StandardModes(), {ms})),
                          in(true,
                             [](FWDeviceSettings& x) {
                                 x.pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
@@ -458,10 +462,11 @@ TEST_F(MatchTest, EveryRankingTermCounts) {
         o.ePresentInterval = CLO;
         ScriptedDeviceType defaultOnly = Device();
         defaultOnly.caps.PresentationIntervals = 0;
-        cases.push_back({"presentation interval",
-                         twoAdapters(Adapter(StandardModes(), {defaultOnly}), Adapter(StandardModes(), {Device()})),
-                         in(true, [](FWDeviceSettings& x) { x.pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE; }),
-                         o, 1, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8});
+        cases.push_back(
+            {"presentation interval",
+             twoAdapters(Adapter(StandardModes(), {defaultOnly}), Adapter(StandardModes(), {Device()})),
+             in(true, [](FWDeviceSettings& x) { x.pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE; }), o, 1,
+             D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8});
     }
 
     for (const Case& c : cases) {
@@ -555,15 +560,14 @@ TEST_F(MatchTest, Multisample) {
         DWORD expectQuality;
     };
     const Case cases[] = {
-        {"closest 3 among 0, 2, 4: 2 (4 is not strictly closer)", CLO, D3DSWAPEFFECT_DISCARD,
-         D3DMULTISAMPLE_3_SAMPLES, 0, S_OK, D3DMULTISAMPLE_2_SAMPLES, 0},
+        {"closest 3 among 0, 2, 4: 2 (4 is not strictly closer)", CLO, D3DSWAPEFFECT_DISCARD, D3DMULTISAMPLE_3_SAMPLES,
+         0, S_OK, D3DMULTISAMPLE_2_SAMPLES, 0},
         {"closest quality is capped at the highest level", CLO, D3DSWAPEFFECT_DISCARD, D3DMULTISAMPLE_2_SAMPLES, 7,
          S_OK, D3DMULTISAMPLE_2_SAMPLES, 3},
         {"closest 8: 4", CLO, D3DSWAPEFFECT_DISCARD, D3DMULTISAMPLE_8_SAMPLES, 1, S_OK, D3DMULTISAMPLE_4_SAMPLES, 1},
         {"closest without discard: none", CLO, D3DSWAPEFFECT_COPY, D3DMULTISAMPLE_4_SAMPLES, 1, S_OK,
          D3DMULTISAMPLE_NONE, 0},
-        {"closest with flip: none", CLO, D3DSWAPEFFECT_FLIP, D3DMULTISAMPLE_2_SAMPLES, 0, S_OK, D3DMULTISAMPLE_NONE,
-         0},
+        {"closest with flip: none", CLO, D3DSWAPEFFECT_FLIP, D3DMULTISAMPLE_2_SAMPLES, 0, S_OK, D3DMULTISAMPLE_NONE, 0},
         {"preserve a valid quality", PRE, D3DSWAPEFFECT_DISCARD, D3DMULTISAMPLE_4_SAMPLES, 1, S_OK,
          D3DMULTISAMPLE_4_SAMPLES, 1},
         {"preserve: quality 2 of a type with 2 levels does not exist", PRE, D3DSWAPEFFECT_DISCARD,
@@ -621,26 +625,51 @@ TEST_F(MatchTest, DepthStencil) {
         HRESULT hr;
         D3DFORMAT expected;
     };
-    const std::vector<D3DFORMAT> all = {D3DFMT_D16, D3DFMT_D15S1, D3DFMT_D24X8, D3DFMT_D24S8, D3DFMT_D24X4S4, D3DFMT_D32};
+    const std::vector<D3DFORMAT> all = {D3DFMT_D16,   D3DFMT_D15S1,   D3DFMT_D24X8,
+                                        D3DFMT_D24S8, D3DFMT_D24X4S4, D3DFMT_D32};
     const Case cases[] = {
         {"ignore: D32 when offered", all, IGN, IGN, D3DFMT_UNKNOWN, S_OK, D3DFMT_D32},
-        {"ignore: nearest 32 bits, fewest stencil bits", {D3DFMT_D16, D3DFMT_D24S8, D3DFMT_D24X8}, IGN, IGN,
-         D3DFMT_UNKNOWN, S_OK, D3DFMT_D24X8},
-        {"ignore: a tie goes to the earlier listed", {D3DFMT_D16, D3DFMT_D24S8}, IGN, IGN, D3DFMT_UNKNOWN, S_OK,
+        {"ignore: nearest 32 bits, fewest stencil bits",
+         {D3DFMT_D16, D3DFMT_D24S8, D3DFMT_D24X8},
+         IGN,
+         IGN,
+         D3DFMT_UNKNOWN,
+         S_OK,
+         D3DFMT_D24X8},
+        {"ignore: a tie goes to the earlier listed",
+         {D3DFMT_D16, D3DFMT_D24S8},
+         IGN,
+         IGN,
+         D3DFMT_UNKNOWN,
+         S_OK,
          D3DFMT_D16},
         {"closest: the input itself", all, CLO, CLO, D3DFMT_D24S8, S_OK, D3DFMT_D24S8},
-        {"closest: nearest depth and stencil", {D3DFMT_D16, D3DFMT_D24S8}, CLO, CLO, D3DFMT_D15S1, S_OK,
-         D3DFMT_D16},
+        {"closest: nearest depth and stencil", {D3DFMT_D16, D3DFMT_D24S8}, CLO, CLO, D3DFMT_D15S1, S_OK, D3DFMT_D16},
         {"closest to unknown: the fewest bits", all, CLO, CLO, D3DFMT_UNKNOWN, S_OK, D3DFMT_D16},
         {"preserve depth, ignore stencil: no stencil", all, PRE, IGN, D3DFMT_D24S8, S_OK, D3DFMT_D24X8},
         {"preserve stencil, closest depth", all, CLO, PRE, D3DFMT_D24S8, S_OK, D3DFMT_D24S8},
         {"preserve both", {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24S8}, PRE, PRE, D3DFMT_D24S8, S_OK, D3DFMT_D24S8},
-        {"preserve both: unlisted format excludes", {D3DFMT_D16, D3DFMT_D24S8}, PRE, PRE, D3DFMT_D32,
-         FWERR_NOCOMPATIBLEDEVICES, D3DFMT_UNKNOWN},
-        {"preserve depth bits nobody has", {D3DFMT_D16, D3DFMT_D24S8}, PRE, IGN, D3DFMT_D32,
-         FWERR_NOCOMPATIBLEDEVICES, D3DFMT_UNKNOWN},
-        {"preserve stencil bits nobody has", {D3DFMT_D16, D3DFMT_D24S8}, IGN, PRE, D3DFMT_D24X4S4,
-         FWERR_NOCOMPATIBLEDEVICES, D3DFMT_UNKNOWN},
+        {"preserve both: unlisted format excludes",
+         {D3DFMT_D16, D3DFMT_D24S8},
+         PRE,
+         PRE,
+         D3DFMT_D32,
+         FWERR_NOCOMPATIBLEDEVICES,
+         D3DFMT_UNKNOWN},
+        {"preserve depth bits nobody has",
+         {D3DFMT_D16, D3DFMT_D24S8},
+         PRE,
+         IGN,
+         D3DFMT_D32,
+         FWERR_NOCOMPATIBLEDEVICES,
+         D3DFMT_UNKNOWN},
+        {"preserve stencil bits nobody has",
+         {D3DFMT_D16, D3DFMT_D24S8},
+         IGN,
+         PRE,
+         D3DFMT_D24X4S4,
+         FWERR_NOCOMPATIBLEDEVICES,
+         D3DFMT_UNKNOWN},
         {"preserve unknown: no check", {D3DFMT_D16}, PRE, PRE, D3DFMT_UNKNOWN, S_OK, D3DFMT_D16},
     };
     for (const Case& c : cases) {
@@ -674,7 +703,7 @@ TEST_F(MatchTest, PresentFlagsFollowTheDepthStencil) {
         DWORD in, expected;
     };
     const Case cases[] = {
-        {true, IGN, LOCK, DISCARD}, {false, IGN, LOCK, 0},  {true, CLO, LOCK, LOCK | DISCARD},
+        {true, IGN, LOCK, DISCARD}, {false, IGN, LOCK, 0},   {true, CLO, LOCK, LOCK | DISCARD},
         {false, CLO, LOCK, LOCK},   {true, PRE, LOCK, LOCK}, {false, PRE, DISCARD, DISCARD},
     };
     for (const Case& c : cases) {

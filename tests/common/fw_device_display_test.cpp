@@ -144,8 +144,8 @@ TEST_P(FWVsyncTest, PresentationIntervalOfTheFirstDevice) {
     SetArgs(GetParam().args);
     ASSERT_EQ(StartDevice(), S_OK);
     EXPECT_EQ(FWGetDeviceSettings().pp.PresentationInterval, GetParam().interval);
-    EXPECT_EQ(std::wstring(FWGetFrameStats()).find(GetParam().interval == D3DPRESENT_INTERVAL_IMMEDIATE ? L"Vsync off"
-                                                                                                      : L"Vsync on"),
+    EXPECT_EQ(std::wstring(FWGetFrameStats())
+                  .find(GetParam().interval == D3DPRESENT_INTERVAL_IMMEDIATE ? L"Vsync off" : L"Vsync on"),
               0u);
 }
 
@@ -364,16 +364,29 @@ TEST_P(FWCallbackFailureTest, FailureIsReportedAndNoDeviceRemains) {
 
 INSTANTIATE_TEST_SUITE_P(
     Callbacks, FWCallbackFailureTest,
-    ::testing::Values(
-        CallbackFailureCase{"CreatedFails", E_FAIL, S_OK, FWERR_CREATINGDEVICEOBJECTS, 8,
-                            L"Failed creating Direct3D device objects.", {"created", "destroyed"}},
-        CallbackFailureCase{"CreatedMissesMedia", FWERR_MEDIANOTFOUND, S_OK, FWERR_MEDIANOTFOUND, 4,
-                            L"Could not find required media. Ensure that the program's data folder is correctly "
-                            L"installed.",
-                            {"created", "destroyed"}},
-        CallbackFailureCase{"ResetFails", S_OK, E_OUTOFMEMORY, FWERR_RESETTINGDEVICEOBJECTS, 9,
-                            L"Failed resetting Direct3D device objects.",
-                            {"created", "reset 640x480", "lost", "destroyed"}}),
+    ::testing::Values(CallbackFailureCase{"CreatedFails",
+                                          E_FAIL,
+                                          S_OK,
+                                          FWERR_CREATINGDEVICEOBJECTS,
+                                          8,
+                                          L"Failed creating Direct3D device objects.",
+                                          {"created", "destroyed"}},
+                      CallbackFailureCase{
+                          "CreatedMissesMedia",
+                          FWERR_MEDIANOTFOUND,
+                          S_OK,
+                          FWERR_MEDIANOTFOUND,
+                          4,
+                          L"Could not find required media. Ensure that the program's data folder is correctly "
+                          L"installed.",
+                          {"created", "destroyed"}},
+                      CallbackFailureCase{"ResetFails",
+                                          S_OK,
+                                          E_OUTOFMEMORY,
+                                          FWERR_RESETTINGDEVICEOBJECTS,
+                                          9,
+                                          L"Failed resetting Direct3D device objects.",
+                                          {"created", "reset 640x480", "lost", "destroyed"}}),
     [](const ::testing::TestParamInfo<CallbackFailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FWDeviceTest, DeviceCreationFailureShowsItsMessage) {
@@ -530,8 +543,7 @@ TEST_F(FWDeviceTest, FailedResetOfDeviceObjectsEndsWithItsExitCode) {
     EXPECT_EQ(FWGetD3DDevice(), nullptr);
     EXPECT_EQ(FWGetHWND(), nullptr);
     // The reset callback failed: lost runs again, destroyed ends the device.
-    EXPECT_EQ(g_journal.calls,
-              (Calls{"created", "reset 640x480", "lost", "reset 800x600", "lost", "destroyed"}));
+    EXPECT_EQ(g_journal.calls, (Calls{"created", "reset 640x480", "lost", "reset 800x600", "lost", "destroyed"}));
 }
 
 TEST_F(FWDeviceTest, NonZeroReferenceCountIsReported) {

@@ -1,6 +1,6 @@
 // The framework's entries to enumeration and matching without a window: the
 // adapter object they fall back to, and the desktop resolution of an adapter.
-#include "common/device_enumeration.h"
+#include "common/enumeration/device_enumeration.h"
 #include "fw_fixture.h"
 
 namespace {

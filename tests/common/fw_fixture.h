@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "common/fw.h"
-#include "common/fw_internal.h"
-#include "common/fw_testsupport.h"
+#include "common/core/fw.h"
+#include "common/core/fw_internal.h"
+#include "common/core/fw_testsupport.h"
 #include "platform/base/clock.h"
 #include "platform/device/device.h"
 #include "platform/window/system.h"
@@ -33,7 +33,7 @@ struct RecordedBox {
 // Boxes the framework asked for, and the answers the test gives.
 struct BoxRecorder {
     std::vector<RecordedBox> boxes;
-    int traceAnswer = IDNO;           // Yes/No boxes: do not break into the debugger
+    int traceAnswer = IDNO;  // Yes/No boxes: do not break into the debugger
     int referenceWarningAnswer = IDYES;
 };
 
@@ -144,7 +144,7 @@ protected:
 };
 
 // Tests that need a window (and with it an X server) skip without one.
-#define FW_REQUIRE_DISPLAY()                                      \
-    do {                                                          \
+#define FW_REQUIRE_DISPLAY()                                                 \
+    do {                                                                     \
         if (!HasDisplay()) GTEST_SKIP() << "no display to open a window on"; \
     } while (0)

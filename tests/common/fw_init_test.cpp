@@ -76,14 +76,20 @@ const OptionCase kOptionCases[] = {
     {{L"-constantframetime:0.5"}, "constantframetime value", Field(&FWState::GetTimePerFrame), 0.5, nullptr},
     {{L"-constantframetime"}, "constantframetime switch", Field(&FWState::GetConstantFrameTime), 1, nullptr},
     {{L"-quitafterframe:10"}, "quitafterframe", Field(&FWState::GetOverrideQuitAfterFrame), 10, nullptr},
-    {{L"-quitafterframe"}, "quitafterframe without value", Field(&FWState::GetOverrideQuitAfterFrame), 0,
+    {{L"-quitafterframe"},
+     "quitafterframe without value",
+     Field(&FWState::GetOverrideQuitAfterFrame),
+     0,
      L"-quitafterframe"},
     {{L"-noerrormsgboxes"}, "noerrormsgboxes", Field(&FWState::GetShowMsgBoxOnError), 0, nullptr},
     {{L"-NoStats"}, "nostats", Field(&FWState::GetNoStats), 1, nullptr},
     {{L"-relaunchmce"}, "relaunchmce", Field(&FWState::GetOverrideRelaunchMCE), 1, nullptr},
     {{L"-automation"}, "automation", Field(&FWState::GetAutomation), 1, nullptr},
     {{L"-bogus\tmore"}, "unknown option cut at the tab", Field(&FWState::GetOverrideWindowed), 0, L"-bogus"},
-    {{L"-windowed", L"-adapter:4", L"-width:1024"}, "several arguments", Field(&FWState::GetOverrideAdapterOrdinal), 4,
+    {{L"-windowed", L"-adapter:4", L"-width:1024"},
+     "several arguments",
+     Field(&FWState::GetOverrideAdapterOrdinal),
+     4,
      nullptr},
 };
 
@@ -473,11 +479,16 @@ TEST_F(FWTest, FormatNames) {
         D3DFORMAT format;
         const wchar_t* name;
     } cases[] = {
-        {D3DFMT_UNKNOWN, L"D3DFMT_UNKNOWN"},   {D3DFMT_X8R8G8B8, L"D3DFMT_X8R8G8B8"},
-        {D3DFMT_A2B10G10R10, L"D3DFMT_A2B10G10R10"}, {D3DFMT_D24S8, L"D3DFMT_D24S8"},
-        {D3DFMT_D16_LOCKABLE, L"D3DFMT_D16_LOCKABLE"}, {D3DFMT_DXT5, L"D3DFMT_DXT5"},
-        {D3DFMT_MULTI2_ARGB8, L"D3DFMT_MULTI2_ARGB8"}, {D3DFMT_CxV8U8, L"D3DFMT_CxV8U8"},
-        {D3DFMT_A32B32G32R32F, L"D3DFMT_A32B32G32R32F"}, {D3DFMT_INDEX32, L"D3DFMT_INDEX32"},
+        {D3DFMT_UNKNOWN, L"D3DFMT_UNKNOWN"},
+        {D3DFMT_X8R8G8B8, L"D3DFMT_X8R8G8B8"},
+        {D3DFMT_A2B10G10R10, L"D3DFMT_A2B10G10R10"},
+        {D3DFMT_D24S8, L"D3DFMT_D24S8"},
+        {D3DFMT_D16_LOCKABLE, L"D3DFMT_D16_LOCKABLE"},
+        {D3DFMT_DXT5, L"D3DFMT_DXT5"},
+        {D3DFMT_MULTI2_ARGB8, L"D3DFMT_MULTI2_ARGB8"},
+        {D3DFMT_CxV8U8, L"D3DFMT_CxV8U8"},
+        {D3DFMT_A32B32G32R32F, L"D3DFMT_A32B32G32R32F"},
+        {D3DFMT_INDEX32, L"D3DFMT_INDEX32"},
     };
     for (const auto& c : cases) {
         EXPECT_STREQ(FWD3DFormatToString(c.format, true), c.name);

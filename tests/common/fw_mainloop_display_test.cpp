@@ -209,9 +209,7 @@ TEST_F(FWLoopTest, LostDeviceWaitsThenResets) {
     PlatformScriptedBehaviour().cooperativeLevel = S_OK;
 }
 
-HRESULT FailSecondReset(IDirect3DDevice9*, const D3DSURFACE_DESC*, void*) {
-    return ++g_reset >= 2 ? E_FAIL : S_OK;
-}
+HRESULT FailSecondReset(IDirect3DDevice9*, const D3DSURFACE_DESC*, void*) { return ++g_reset >= 2 ? E_FAIL : S_OK; }
 
 TEST_F(FWLoopTest, UnrecoverableResetEndsWithTheErrorsExitCode) {
     // Mended: the recovery used to shut down with exit code 0 right after the

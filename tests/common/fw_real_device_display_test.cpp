@@ -3,7 +3,7 @@
 // the desktop resolution of the adapter.
 #include <SDL2/SDL.h>
 
-#include "common/device_enumeration.h"
+#include "common/enumeration/device_enumeration.h"
 #include "fw_fixture.h"
 #include "platform/window/sdl_window_internal.h"
 
@@ -132,7 +132,9 @@ TEST_P(FWPointerTest, PointerOverWindowedFullScreenWindowed) {
 INSTANTIATE_TEST_SUITE_P(Cursor, FWPointerTest,
                          ::testing::Values(PointerCase{"Shown", true, SDL_ENABLE},
                                            PointerCase{"Hidden", false, SDL_DISABLE}),
-                         [](const ::testing::TestParamInfo<PointerCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PointerCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(FWRealDeviceTest, DesktopResolutionIsTheDesktopModeOfTheAdaptersDisplay) {
     Init();

@@ -264,7 +264,7 @@ TEST_F(GuiTest, HundredFramesOfEveryControlTypeAllocateNothing) {
     list->SelectItem(1);
     Click(10, 18 + 160);  // the combo box opens its list
     ASSERT_TRUE(combo->IsOpened());
-    Move(10, 18 + 30);    // the button is under the mouse
+    Move(10, 18 + 30);                    // the button is under the mouse
     for (int i = 0; i < 3; ++i) Frame();  // glyphs are cached
 
     const int drawsBefore = PlatformScriptedLog().drawCalls;

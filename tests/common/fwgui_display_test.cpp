@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/fw_testsupport.h"
+#include "common/core/fw_testsupport.h"
 #include "fwgui_fixture.h"
 #include "platform/base/format.h"
 #include "platform/window/system.h"

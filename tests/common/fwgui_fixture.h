@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "common/fw.h"
-#include "common/fwgui.h"
-#include "common/fwgui_testsupport.h"
+#include "common/core/fw.h"
+#include "common/gui/fwgui.h"
+#include "common/gui/fwgui_testsupport.h"
 #include "support/hidden_device.h"
 
 namespace gui_test {

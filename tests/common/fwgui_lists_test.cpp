@@ -346,7 +346,7 @@ TEST_F(ListBoxTest, ArrowScrollsAtThePressThenAfterAThirdSecondThenEveryTwentiet
 }
 
 TEST_F(ListBoxTest, PressOnTheTrackPagesAndTheThumbDragsToTheNearestPosition) {
-    Make(0, 10);  // thumb 40 high, top = 16 + 7 * position
+    Make(0, 10);   // thumb 40 high, top = 16 + 7 * position
     Down(90, 70);  // below the thumb
     Up(90, 70);
     EXPECT_EQ(bar->GetTrackPos(), 4);

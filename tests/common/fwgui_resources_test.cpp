@@ -35,15 +35,14 @@ TEST_P(FontCacheTest, SecondLookUpFindsOrAppends) {
     EXPECT_EQ(m.GetFontCount(), c.same ? 1 : 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FontCacheTest,
-    ::testing::Values(FontCase{"SameTwice", L"Arial", 400, L"Arial", 400, true},
-                      FontCase{"OtherWeight", L"Arial", 400, L"Arial", 700, false},
-                      FontCase{"IgnoresCase", L"Arial", 400, L"ARIAL", 400, true},
-                      // Only the requested face's length is compared.
-                      FontCase{"PrefixOfCached", L"Arial Black", 400, L"Arial", 400, true},
-                      FontCase{"LongerThanCached", L"Arial", 400, L"Arial Black", 400, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FontCacheTest,
+                         ::testing::Values(FontCase{"SameTwice", L"Arial", 400, L"Arial", 400, true},
+                                           FontCase{"OtherWeight", L"Arial", 400, L"Arial", 700, false},
+                                           FontCase{"IgnoresCase", L"Arial", 400, L"ARIAL", 400, true},
+                                           // Only the requested face's length is compared.
+                                           FontCase{"PrefixOfCached", L"Arial Black", 400, L"Arial", 400, true},
+                                           FontCase{"LongerThanCached", L"Arial", 400, L"Arial Black", 400, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ResourceTest, FontHeightTakesPartInTheLookUp) {
     CFWDialogResourceManager m;

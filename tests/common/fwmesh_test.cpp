@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "common/fwmesh.h"
-#include "common/fwmisc.h"
+#include "common/mesh/fwmesh.h"
+#include "common/utilities/fwmisc.h"
 #include "platform/base/format.h"
 #include "platform/formats/image.h"
 #include "platform/formats/xfile.h"

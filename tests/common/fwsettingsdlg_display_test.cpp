@@ -3,7 +3,7 @@
 // kept, the statistics line, and settings that cannot be matched.
 #include <string>
 
-#include "common/fwsettingsdlg.h"
+#include "common/settings_dialog/fwsettingsdlg.h"
 #include "fw_fixture.h"
 
 namespace {

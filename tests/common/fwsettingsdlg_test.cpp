@@ -2,7 +2,7 @@
 // lists, which controls are enabled, and how a choice flows down the cascade
 // into the working settings. The device in use is stood in for by its
 // settings record; applying through the framework is in the display tests.
-#include "common/fwsettingsdlg.h"
+#include "common/settings_dialog/fwsettingsdlg.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +35,8 @@ ScriptedSystem TwoAdapters() {
     s.adapters.push_back(Adapter({Mode(640, 480), Mode(800, 600), Mode(1024, 768, 60), Mode(1024, 768, 75),
                                   Mode(1280, 720), Mode(1280, 1024), Mode(1920, 1080, 50)},
                                  {hal, ref}, Mode(1024, 768, 60), "Scripted Adapter A"));
-    s.adapters.push_back(Adapter({Mode(320, 240)}, {Device(D3DDEVTYPE_HAL)}, Mode(1920, 1080, 60),
-                                 "Scripted Adapter B"));
+    s.adapters.push_back(
+        Adapter({Mode(320, 240)}, {Device(D3DDEVTYPE_HAL)}, Mode(1920, 1080, 60), "Scripted Adapter B"));
     return s;
 }
 
@@ -147,9 +147,9 @@ TEST_F(SettingsDlgTest, OpensOnTheCurrentDeviceWithEveryListFilled) {
     EXPECT_EQ(Items(FWSETTINGSDLG_MULTISAMPLE_TYPE),
               (Texts{L"D3DMULTISAMPLE_NONE", L"D3DMULTISAMPLE_2_SAMPLES", L"D3DMULTISAMPLE_4_SAMPLES"}));
     EXPECT_EQ(Items(FWSETTINGSDLG_MULTISAMPLE_QUALITY), (Texts{L"0"}));
-    EXPECT_EQ(Items(FWSETTINGSDLG_VERTEX_PROCESSING),
-              (Texts{L"Software vertex processing", L"Hardware vertex processing",
-                     L"Pure hardware vertex processing"}));
+    EXPECT_EQ(
+        Items(FWSETTINGSDLG_VERTEX_PROCESSING),
+        (Texts{L"Software vertex processing", L"Hardware vertex processing", L"Pure hardware vertex processing"}));
     EXPECT_EQ(Selected(FWSETTINGSDLG_VERTEX_PROCESSING), L"Hardware vertex processing");
     EXPECT_EQ(Items(FWSETTINGSDLG_PRESENT_INTERVAL), (Texts{L"On", L"Off"}));
     EXPECT_EQ(Selected(FWSETTINGSDLG_PRESENT_INTERVAL), L"Off");
@@ -224,8 +224,8 @@ TEST_F(SettingsDlgTest, FullScreenListsTheDesktopAspectRatioUntilShowAllIsChecke
     EXPECT_EQ(Selected(FWSETTINGSDLG_RESOLUTION), L"1024 by 768");
 
     Toggle(FWSETTINGSDLG_RESOLUTION_SHOW_ALL);
-    EXPECT_EQ(Items(FWSETTINGSDLG_RESOLUTION), (Texts{L"640 by 480", L"800 by 600", L"1024 by 768", L"1280 by 720",
-                                                       L"1280 by 1024", L"1920 by 1080"}));
+    EXPECT_EQ(Items(FWSETTINGSDLG_RESOLUTION),
+              (Texts{L"640 by 480", L"800 by 600", L"1024 by 768", L"1280 by 720", L"1280 by 1024", L"1920 by 1080"}));
     EXPECT_EQ(Selected(FWSETTINGSDLG_RESOLUTION), L"1024 by 768");
 
     Choose(FWSETTINGSDLG_RESOLUTION, L"1920 by 1080");

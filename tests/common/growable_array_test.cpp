@@ -3,7 +3,7 @@
 #include <climits>
 #include <vector>
 
-#include "common/fwshared.h"
+#include "common/base/fwshared.h"
 
 namespace {
 
@@ -64,11 +64,13 @@ TEST(CGrowableArray, IndicesOutsideTheElementsAreRefused) {
         int index;
         HRESULT result;
     };
-    const Case cases[] = {{"Insert", -1, E_INVALIDARG}, {"Insert", 4, E_INVALIDARG}, {"SetAt", -1, E_INVALIDARG},
+    const Case cases[] = {{"Insert", -1, E_INVALIDARG}, {"Insert", 4, E_INVALIDARG},  {"SetAt", -1, E_INVALIDARG},
                           {"SetAt", 3, E_INVALIDARG},   {"Remove", -1, E_INVALIDARG}, {"Remove", 3, E_INVALIDARG}};
     for (const Case& c : cases) {
         const std::string op = c.op;
-        const HRESULT hr = op == "Insert" ? a.Insert(c.index, 99) : op == "SetAt" ? a.SetAt(c.index, 99) : a.Remove(c.index);
+        const HRESULT hr = op == "Insert"  ? a.Insert(c.index, 99)
+                           : op == "SetAt" ? a.SetAt(c.index, 99)
+                                           : a.Remove(c.index);
         EXPECT_EQ(hr, c.result) << c.op << " " << c.index;
     }
     EXPECT_EQ(Contents(a), std::vector<int>({0, 10, 20}));
@@ -91,8 +93,8 @@ TEST(CGrowableArray, IndexOfFindsTheFirstEqualElementInsideTheRange) {
         int value, start, count, index;
     };
     const Case cases[] = {
-        {7, 0, 5, 1},  {7, 2, 3, 4},  {5, 1, 1, -1}, {5, 1, 2, 2},         {9, 3, 1, 3},
-        {8, 0, 5, -1}, {5, -1, 2, -1}, {5, 5, 0, -1}, {7, 0, 6, -1},       {7, 4, 0, -1},
+        {7, 0, 5, 1},   {7, 2, 3, 4},          {5, 1, 1, -1},         {5, 1, 2, 2},  {9, 3, 1, 3},
+        {8, 0, 5, -1},  {5, -1, 2, -1},        {5, 5, 0, -1},         {7, 0, 6, -1}, {7, 4, 0, -1},
         {7, 1, -1, -1}, {7, 2, INT32_MAX, -1}, {7, INT32_MAX, 1, -1},
     };
     for (const Case& c : cases)

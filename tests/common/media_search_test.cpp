@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "common/fw.h"
-#include "common/fwmisc.h"
+#include "common/core/fw.h"
+#include "common/utilities/fwmisc.h"
 #include "platform/base/format.h"
 #include "platform/window/system.h"
 
@@ -92,9 +92,18 @@ TEST_F(MediaSearch, EachKindOfCandidateIsFound) {
 
 TEST_F(MediaSearch, EarlierCandidatesWin) {
     // Present everywhere: the order of the list decides.
-    const char* order[] = {"a/b/c/m.dat", "a/b/m.dat",         "a/m.dat",       "p/q/r/s/m.dat",
-                           "p/q/r/m.dat", "p/q/m.dat",         "p/q/r/trevolia/m.dat", "p/q/trevolia/m.dat",
-                           "a/b/c/media/m.dat", "m.dat",       "p/m.dat",       "media/m.dat"};
+    const char* order[] = {"a/b/c/m.dat",
+                           "a/b/m.dat",
+                           "a/m.dat",
+                           "p/q/r/s/m.dat",
+                           "p/q/r/m.dat",
+                           "p/q/m.dat",
+                           "p/q/r/trevolia/m.dat",
+                           "p/q/trevolia/m.dat",
+                           "a/b/c/media/m.dat",
+                           "m.dat",
+                           "p/m.dat",
+                           "media/m.dat"};
     for (const char* where : order) Put(where);
     for (const char* where : order) {
         SCOPED_TRACE(where);

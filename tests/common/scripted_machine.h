@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/device_enumeration.h"
+#include "common/enumeration/device_enumeration.h"
 #include "platform/device/device.h"
 
 namespace scripted {

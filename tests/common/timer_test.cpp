@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/fwmisc.h"
+#include "common/utilities/fwmisc.h"
 #include "platform/base/clock.h"
 
 namespace {

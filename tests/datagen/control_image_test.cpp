@@ -1,5 +1,5 @@
-#include "common/default_control_image.h"
 #include "tools/datagen/control_image.h"
+#include "common/gui/default_control_image.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,7 @@ uint32_t Read32(const std::vector<uint8_t>& bytes, size_t offset) {
 
 class ControlImage : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        s_dds = new std::vector<uint8_t>(datagen::BuildDefaultControlImageDds());
-    }
+    static void SetUpTestSuite() { s_dds = new std::vector<uint8_t>(datagen::BuildDefaultControlImageDds()); }
     static void TearDownTestSuite() {
         delete s_dds;
         s_dds = nullptr;
@@ -43,13 +41,20 @@ TEST_F(ControlImage, IsA262272ByteUncompressedDdsWithAlpha) {
         const char* name;
     };
     const Field fields[] = {
-        {4, 124, "header size"},        {8, 0x100F, "flags: caps, height, width, pitch, pixel format"},
-        {12, 256, "height"},            {16, 256, "width"},
-        {20, 1024, "pitch"},            {28, 0, "mip levels"},
-        {76, 32, "pixel format size"},  {80, 0x41, "pixel format flags: RGB with alpha"},
-        {84, 0, "four-character code"}, {88, 32, "bits per pixel"},
-        {92, 0x000000FF, "red mask"},   {96, 0x0000FF00, "green mask"},
-        {100, 0x00FF0000, "blue mask"}, {104, 0xFF000000, "alpha mask"},
+        {4, 124, "header size"},
+        {8, 0x100F, "flags: caps, height, width, pitch, pixel format"},
+        {12, 256, "height"},
+        {16, 256, "width"},
+        {20, 1024, "pitch"},
+        {28, 0, "mip levels"},
+        {76, 32, "pixel format size"},
+        {80, 0x41, "pixel format flags: RGB with alpha"},
+        {84, 0, "four-character code"},
+        {88, 32, "bits per pixel"},
+        {92, 0x000000FF, "red mask"},
+        {96, 0x0000FF00, "green mask"},
+        {100, 0x00FF0000, "blue mask"},
+        {104, 0xFF000000, "alpha mask"},
         {108, 0x1000, "caps: texture"},
     };
     for (const Field& f : fields) EXPECT_EQ(Read32(dds, f.offset), f.value) << f.name;

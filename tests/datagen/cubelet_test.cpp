@@ -23,12 +23,12 @@ struct CubeletRow {
     std::set<int> outward;
 };
 const CubeletRow kCubelets[] = {
-    {111, -1, 1, -1, {4, 5, 1}}, {112, -1, 1, 0, {4, 5}},     {113, -1, 1, 1, {4, 5, 3}},  {121, -1, 0, -1, {4, 1}},
-    {122, -1, 0, 0, {4}},        {123, -1, 0, 1, {4, 3}},     {131, -1, -1, -1, {4, 2, 1}}, {132, -1, -1, 0, {4, 2}},
-    {133, -1, -1, 1, {4, 2, 3}}, {211, 0, 1, -1, {5, 1}},     {212, 0, 1, 0, {5}},         {213, 0, 1, 1, {5, 3}},
-    {221, 0, 0, -1, {1}},        {223, 0, 0, 1, {3}},         {231, 0, -1, -1, {2, 1}},    {232, 0, -1, 0, {2}},
-    {233, 0, -1, 1, {2, 3}},     {311, 1, 1, -1, {0, 5, 1}},  {312, 1, 1, 0, {0, 5}},      {313, 1, 1, 1, {0, 5, 3}},
-    {321, 1, 0, -1, {0, 1}},     {322, 1, 0, 0, {0}},         {323, 1, 0, 1, {0, 3}},      {331, 1, -1, -1, {0, 2, 1}},
+    {111, -1, 1, -1, {4, 5, 1}}, {112, -1, 1, 0, {4, 5}},    {113, -1, 1, 1, {4, 5, 3}},   {121, -1, 0, -1, {4, 1}},
+    {122, -1, 0, 0, {4}},        {123, -1, 0, 1, {4, 3}},    {131, -1, -1, -1, {4, 2, 1}}, {132, -1, -1, 0, {4, 2}},
+    {133, -1, -1, 1, {4, 2, 3}}, {211, 0, 1, -1, {5, 1}},    {212, 0, 1, 0, {5}},          {213, 0, 1, 1, {5, 3}},
+    {221, 0, 0, -1, {1}},        {223, 0, 0, 1, {3}},        {231, 0, -1, -1, {2, 1}},     {232, 0, -1, 0, {2}},
+    {233, 0, -1, 1, {2, 3}},     {311, 1, 1, -1, {0, 5, 1}}, {312, 1, 1, 0, {0, 5}},       {313, 1, 1, 1, {0, 5, 3}},
+    {321, 1, 0, -1, {0, 1}},     {322, 1, 0, 0, {0}},        {323, 1, 0, 1, {0, 3}},       {331, 1, -1, -1, {0, 2, 1}},
     {332, 1, -1, 0, {0, 2}},     {333, 1, -1, 1, {0, 2, 3}},
 };
 void PrintTo(const CubeletRow& row, std::ostream* os) { *os << "c" << row.code; }
@@ -149,9 +149,9 @@ TEST_P(CubeletMesh, XFileTextHoldsTheMeshAndItsMaterialsInOrder) {
     std::string text = datagen::WriteXFile(mesh);
     ASSERT_EQ(text.rfind("xof 0302txt 0032\n", 0), 0u);
     EXPECT_EQ(std::count(text.begin(), text.end(), '{'), std::count(text.begin(), text.end(), '}'));
-    EXPECT_NE(text.find("Mesh Cubelet" + std::to_string(row.code) + " {\n  " + std::to_string(mesh.positions.size()) +
-                        ";\n"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find("Mesh Cubelet" + std::to_string(row.code) + " {\n  " + std::to_string(mesh.positions.size()) + ";\n"),
+        std::string::npos);
     for (const char* part : {"MeshNormals {", "MeshTextureCoords {", "MeshMaterialList {\n  7;\n"})
         EXPECT_NE(text.find(part), std::string::npos) << part;
 

@@ -126,11 +126,10 @@ TEST_P(Effect, DeclaresAndUsesEveryParameterInTechniqueRenderScene) {
     EXPECT_EQ(text.find("#version"), std::string::npos) << "the loader adds the version line";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothEffects, Effect,
-                         ::testing::Values(EffectCase{"shadowmap", datagen::ShadowmapEffect,
-                                                      datagen::ShadowmapParameters},
-                                           EffectCase{"Vexaloid", datagen::VexaloidEffect,
-                                                      datagen::VexaloidParameters}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    BothEffects, Effect,
+    ::testing::Values(EffectCase{"shadowmap", datagen::ShadowmapEffect, datagen::ShadowmapParameters},
+                      EffectCase{"Vexaloid", datagen::VexaloidEffect, datagen::VexaloidParameters}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

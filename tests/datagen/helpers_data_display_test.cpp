@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "common/default_control_image.h"
+#include "common/gui/default_control_image.h"
 #include "platform/d3dx/d3dx.h"
 #include "platform/window/system.h"
 #include "support/allocation_counter.h"
@@ -101,8 +101,7 @@ TEST_F(CubeletData, EveryPictureAndTheBuiltInImageLoadAtTheirSizes) {
         D3DXIMAGE_INFO info{};
         IDirect3DTexture9* texture = nullptr;
         ASSERT_EQ(D3DXCreateTextureFromFileEx(device, path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
-                                              D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr,
-                                              &texture),
+                                              D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr, &texture),
                   S_OK);
         EXPECT_EQ(info.Width, 128u);
         EXPECT_EQ(info.Height, 128u);
@@ -116,10 +115,9 @@ TEST_F(CubeletData, EveryPictureAndTheBuiltInImageLoadAtTheirSizes) {
     ASSERT_EQ(FWDefaultControlImageDdsSize(), 262272u);
     D3DXIMAGE_INFO info{};
     IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, FWDefaultControlImageDds(),
-                                                  UINT(FWDefaultControlImageDdsSize()), D3DX_DEFAULT, D3DX_DEFAULT, 1,
-                                                  0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                                  &info, nullptr, &texture),
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(
+                  device, FWDefaultControlImageDds(), UINT(FWDefaultControlImageDdsSize()), D3DX_DEFAULT, D3DX_DEFAULT,
+                  1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr, &texture),
               S_OK);
     EXPECT_EQ(info.Width, 256u);
     EXPECT_EQ(info.Height, 256u);
@@ -161,10 +159,9 @@ struct Scene {
             white->LockRect(0, &lr, nullptr, 0);
             *static_cast<uint32_t*>(lr.pBits) = 0xFFFFFFFF;
             white->UnlockRect(0);
-            hr = D3DXCreateTextureFromFileInMemoryEx(device, FWDefaultControlImageDds(),
-                                                     UINT(FWDefaultControlImageDdsSize()), D3DX_DEFAULT, D3DX_DEFAULT,
-                                                     1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
-                                                     0, nullptr, nullptr, &controls);
+            hr = D3DXCreateTextureFromFileInMemoryEx(
+                device, FWDefaultControlImageDds(), UINT(FWDefaultControlImageDdsSize()), D3DX_DEFAULT, D3DX_DEFAULT, 1,
+                0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &controls);
         }
         if (SUCCEEDED(hr))
             hr = D3DXCreateFont(device, h / 8, UINT(w / 40), FW_BOLD, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,

@@ -28,7 +28,7 @@ TEST(SolvingSeries, TenSeriesOfTurnCaptions) {
 TEST(Bmp, HeaderAndRowsOfA24BitBottomUpImage) {
     // A 3 x 2 image: rows are padded to 12 bytes and stored bottom row first, B G R.
     std::vector<uint8_t> rgba = {
-        1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255,          // top row
+        1,  2,  3,  255, 4,  5,  6,  255, 7,  8,  9,  255,  // top row
         10, 11, 12, 255, 13, 14, 15, 255, 16, 17, 18, 255,  // bottom row
     };
     std::vector<uint8_t> bmp = datagen::MakeBmp24(3, 2, rgba);

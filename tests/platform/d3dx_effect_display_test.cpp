@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
+#include "platform/base/format.h"
 #include "platform/d3dx/d3dx_effect.h"
 #include "platform/d3dx/d3dx_mesh.h"
-#include "platform/base/format.h"
 #include "platform/window/system.h"
 #include "support/d3dx_fixture.h"
 
@@ -299,7 +299,8 @@ TEST_F(EffectTest, BrokenFilesFailWithTheLineAndTheCompilersMessage) {
     // A pass naming a fragment block that does not exist: a structural error
     // on the pass's lines (46-49).
     std::string structure = kTwoPass;
-    structure.replace(structure.find("        fragment = PS_Blue;\n        ZEnable"), 28, "        fragment = PS_None;\n");
+    structure.replace(structure.find("        fragment = PS_Blue;\n        ZEnable"), 28,
+                      "        fragment = PS_None;\n");
     struct Case {
         const char* name;
         std::string text;
@@ -333,17 +334,17 @@ TEST_F(EffectTest, FilesAreReadByTheProgramsPaths) {
     for (wchar_t& c : wide)
         if (c == L'/') c = L'\\';
     ID3DXEffect* fromFile = nullptr;
-    ASSERT_EQ(D3DXCreateEffectFromFile(device, wide.c_str(), nullptr, nullptr, D3DXFX_NOT_CLONEABLE, nullptr,
-                                       &fromFile, nullptr),
+    ASSERT_EQ(D3DXCreateEffectFromFile(device, wide.c_str(), nullptr, nullptr, D3DXFX_NOT_CLONEABLE, nullptr, &fromFile,
+                                       nullptr),
               S_OK);
     EXPECT_NE(fromFile->GetTechniqueByName("RenderScene"), nullptr);
     fromFile->Release();
 
     ID3DXBuffer* errors = nullptr;
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(D3DXCreateEffectFromFile(device, L"\\no\\such\\effect.fx", nullptr, nullptr, 0, nullptr, &fromFile,
-                                       &errors),
-              D3DXERR_INVALIDDATA);
+    EXPECT_EQ(
+        D3DXCreateEffectFromFile(device, L"\\no\\such\\effect.fx", nullptr, nullptr, 0, nullptr, &fromFile, &errors),
+        D3DXERR_INVALIDDATA);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("effect.fx"), std::string::npos);
     ASSERT_NE(errors, nullptr);
     EXPECT_NE(std::string(static_cast<const char*>(errors->GetBufferPointer())).find("effect.fx"), std::string::npos);
@@ -378,9 +379,9 @@ using ScriptedEffectTest = ScriptedHelpersTest;
 
 TEST_F(ScriptedEffectTest, WithoutOpenGLTheFileIsCheckedAndParametersWork) {
     ID3DXEffect* effect = nullptr;
-    ASSERT_EQ(D3DXCreateEffect(device, kTwoPass, UINT(std::strlen(kTwoPass)), nullptr, nullptr, 0, nullptr, &effect,
-                               nullptr),
-              S_OK);
+    ASSERT_EQ(
+        D3DXCreateEffect(device, kTwoPass, UINT(std::strlen(kTwoPass)), nullptr, nullptr, 0, nullptr, &effect, nullptr),
+        S_OK);
     ASSERT_EQ(effect->SetTechnique("RenderScene"), S_OK);
     const D3DXVECTOR4 v(1, 2, 3, 4);
     EXPECT_EQ(effect->SetVector("g_vTint", &v), S_OK);

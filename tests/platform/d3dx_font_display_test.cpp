@@ -268,8 +268,7 @@ TEST_F(FontTest, FontsMadeAsTheProgramMakesThemUseTheMatchedFace) {
     RECT r = {4, 4, 1, 1};
     EXPECT_EQ(hud->DrawTextW(nullptr, L"time: 7.3s", -1, &r, DT_NOCLIP, 0xFF6464FF), 60);
     RECT right = {0, 80, 150, 110};
-    EXPECT_EQ(gui->DrawTextW(nullptr, L"Adapter:", -1, &right, DT_RIGHT | DT_VCENTER, 0xFFFFFFFF),
-              15 + (30 - 15) / 2);
+    EXPECT_EQ(gui->DrawTextW(nullptr, L"Adapter:", -1, &right, DT_RIGHT | DT_VCENTER, 0xFFFFFFFF), 15 + (30 - 15) / 2);
     Read();
     const RECT ink = InkBounds(kBlack);
     EXPECT_GT(ink.right - ink.left, 100);
@@ -318,8 +317,8 @@ TEST_F(FontBatchTest, TextJoinsTheSpritesBatchOrDrawsOnItsOwn) {
 TEST_F(FontBatchTest, SizesBeyondTheLimitAreRefused) {
     ID3DXFont* font = nullptr;
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(D3DXCreateFont(device, 5000, 0, FW_NORMAL, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                             DEFAULT_QUALITY, DEFAULT_PITCH, L"Arial", &font),
+    EXPECT_EQ(D3DXCreateFont(device, 5000, 0, FW_NORMAL, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH, L"Arial", &font),
               D3DERR_INVALIDCALL);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("D3DXCreateFont"), std::string::npos);
     EXPECT_EQ(font, nullptr);

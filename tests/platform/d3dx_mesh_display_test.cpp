@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/format.h"
 #include "platform/d3dx/d3dx_effect.h"
 #include "platform/d3dx/d3dx_mesh.h"
-#include "platform/base/format.h"
 #include "platform/window/system.h"
 #include "support/d3dx_fixture.h"
 #include "support/scene_layout.h"
@@ -370,9 +370,9 @@ TEST_F(MeshTest, MalformedFilesFailWithTheirLine) {
     EXPECT_NE(trace.find("D3DXLoadMeshFromX"), std::string::npos) << trace;
     EXPECT_EQ(mesh, nullptr);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(D3DXLoadMeshFromX(L"\\no\\such\\mesh.x", D3DXMESH_MANAGED, device, nullptr, nullptr, nullptr, nullptr,
-                                &mesh),
-              D3DXERR_INVALIDDATA);
+    EXPECT_EQ(
+        D3DXLoadMeshFromX(L"\\no\\such\\mesh.x", D3DXMESH_MANAGED, device, nullptr, nullptr, nullptr, nullptr, &mesh),
+        D3DXERR_INVALIDDATA);
     trace = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(trace.find("mesh.x"), std::string::npos) << trace;
     EXPECT_EQ(mesh, nullptr);

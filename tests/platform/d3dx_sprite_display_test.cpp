@@ -17,8 +17,7 @@ IDirect3DTexture9* MakeTexture(IDirect3DDevice9* device, UINT w, UINT h, const s
     if (!texture) return nullptr;
     D3DLOCKED_RECT lr{};
     EXPECT_EQ(texture->LockRect(0, &lr, nullptr, 0), S_OK);
-    for (UINT y = 0; y < h; ++y)
-        std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, &texels[y * w], w * 4);
+    for (UINT y = 0; y < h; ++y) std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, &texels[y * w], w * 4);
     texture->UnlockRect(0);
     return texture;
 }

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/format.h"
 #include "platform/d3dx/d3dx_sprite.h"
 #include "platform/d3dx/d3dx_texture.h"
 #include "platform/formats/image.h"
-#include "platform/base/format.h"
 #include "platform/window/system.h"
 #include "support/d3dx_fixture.h"
 
@@ -51,11 +51,20 @@ std::vector<uint8_t> Encode(Kind kind, const std::vector<uint32_t>& argb, int co
     }
     std::vector<uint8_t> out;
     switch (kind) {
-        case Kind::Png: stbi_write_png_to_func(Append, &out, kW, kH, comp, bytes.data(), kW * comp); break;
-        case Kind::Bmp: stbi_write_bmp_to_func(Append, &out, kW, kH, comp, bytes.data()); break;
-        case Kind::Tga: stbi_write_tga_to_func(Append, &out, kW, kH, comp, bytes.data()); break;
-        case Kind::Jpg: stbi_write_jpg_to_func(Append, &out, kW, kH, comp, bytes.data(), 100); break;
-        default: break;
+        case Kind::Png:
+            stbi_write_png_to_func(Append, &out, kW, kH, comp, bytes.data(), kW * comp);
+            break;
+        case Kind::Bmp:
+            stbi_write_bmp_to_func(Append, &out, kW, kH, comp, bytes.data());
+            break;
+        case Kind::Tga:
+            stbi_write_tga_to_func(Append, &out, kW, kH, comp, bytes.data());
+            break;
+        case Kind::Jpg:
+            stbi_write_jpg_to_func(Append, &out, kW, kH, comp, bytes.data(), 100);
+            break;
+        default:
+            break;
     }
     return out;
 }
@@ -84,8 +93,8 @@ int ChannelDistance(uint32_t a, uint32_t b, bool withAlpha) {
 // The loader's parameters as the GUI's texture cache passes them.
 HRESULT LoadLikeTheGui(IDirect3DDevice9* device, const std::vector<uint8_t>& file, D3DXIMAGE_INFO* info,
                        IDirect3DTexture9** texture) {
-    return D3DXCreateTextureFromFileInMemoryEx(device, file.data(), UINT(file.size()), D3DX_DEFAULT, D3DX_DEFAULT, 1,
-                                               0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, info,
+    return D3DXCreateTextureFromFileInMemoryEx(device, file.data(), UINT(file.size()), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
+                                               D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, info,
                                                nullptr, texture);
 }
 
@@ -186,8 +195,8 @@ TEST_F(TextureTest, SizeLevelsAndColourKeyFollowTheParameters) {
     texture->Release();
 
     // An explicit format the loader does not write becomes the image's own.
-    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, file.data(), UINT(file.size()), D3DX_DEFAULT, D3DX_DEFAULT,
-                                                  1, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, file.data(), UINT(file.size()), D3DX_DEFAULT, D3DX_DEFAULT, 1,
+                                                  0, D3DFMT_R5G6B5, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
                                                   nullptr, nullptr, &texture),
               S_OK);
     D3DSURFACE_DESC desc{};
@@ -204,7 +213,8 @@ std::string TempDir() {
 
 std::wstring WritePicture(const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string path = TempDir() + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     // The program's own form: backslashes.
     std::wstring wide = Utf8ToWide(path);
     for (wchar_t& c : wide)
@@ -251,9 +261,9 @@ TEST_F(TextureTest, BrokenImagesFailWithATraceAndNoTexture) {
         const std::wstring path = WritePicture("broken.img", c.bytes);
         IDirect3DTexture9* texture = reinterpret_cast<IDirect3DTexture9*>(uintptr_t{1});
         ::testing::internal::CaptureStderr();
-        const HRESULT hr = D3DXCreateTextureFromFileEx(device, path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
-                                                       D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
-                                                       0, nullptr, nullptr, &texture);
+        const HRESULT hr =
+            D3DXCreateTextureFromFileEx(device, path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
+                                        D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &texture);
         const std::string trace = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(hr, D3DXERR_INVALIDDATA);
         EXPECT_EQ(texture, nullptr);

@@ -134,8 +134,7 @@ TEST(ScriptedSelection, TypicalSystemIsAsDocumented) {
     EXPECT_EQ(hal.caps.VertexShaderVersion, D3DVS_VERSION(3, 0));
     EXPECT_EQ(hal.caps.PixelShaderVersion, D3DPS_VERSION(3, 0));
     EXPECT_EQ(hal.combos.size(), 4u);
-    EXPECT_EQ(hal.depthStencilFormats,
-              (std::vector<D3DFORMAT>{D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24S8, D3DFMT_D32}));
+    EXPECT_EQ(hal.depthStencilFormats, (std::vector<D3DFORMAT>{D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24S8, D3DFMT_D32}));
     ASSERT_EQ(hal.multiSample.size(), 1u);
     EXPECT_EQ(hal.multiSample[0].type, D3DMULTISAMPLE_NONE);
 }
@@ -194,34 +193,109 @@ struct CheckCase {
 
 TEST_F(ScriptedTest, ChecksAnswerAsScripted) {
     const CheckCase cases[] = {
-        {"windowed X8 on X8", [](IDirect3D9* d) { return d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE); }, S_OK},
-        {"full-screen A8 on X8", [](IDirect3D9* d) { return d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, FALSE); }, S_OK},
-        {"R5G6B5 not scripted", [](IDirect3D9* d) { return d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, TRUE); }, D3DERR_NOTAVAILABLE},
-        {"adapter 1 windowed only", [](IDirect3D9* d) { return d->CheckDeviceType(1, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_R5G6B5, FALSE); }, D3DERR_NOTAVAILABLE},
-        {"adapter 1 windowed", [](IDirect3D9* d) { return d->CheckDeviceType(1, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_R5G6B5, TRUE); }, S_OK},
-        {"SW type absent", [](IDirect3D9* d) { return d->CheckDeviceType(0, D3DDEVTYPE_SW, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE); }, D3DERR_NOTAVAILABLE},
-        {"no such adapter", [](IDirect3D9* d) { return d->CheckDeviceType(2, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE); }, D3DERR_INVALIDCALL},
-        {"blending A8R8G8B8", [](IDirect3D9* d) { return d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8); }, S_OK},
-        {"blending R5G6B5 refused", [](IDirect3D9* d) { return d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING, D3DRTYPE_TEXTURE, D3DFMT_R5G6B5); }, D3DERR_NOTAVAILABLE},
-        {"blending on adapter 1", [](IDirect3D9* d) { return d->CheckDeviceFormat(1, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING, D3DRTYPE_TEXTURE, D3DFMT_R5G6B5); }, S_OK},
-        {"depth D24S8", [](IDirect3D9* d) { return d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D24S8); }, S_OK},
-        {"depth D15S1 refused", [](IDirect3D9* d) { return d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D15S1); }, D3DERR_NOTAVAILABLE},
-        {"plain texture L8", [](IDirect3D9* d) { return d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_L8); }, S_OK},
-        {"plain texture A8 refused", [](IDirect3D9* d) { return d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8); }, D3DERR_NOTAVAILABLE},
-        {"depth match D32", [](IDirect3D9* d) { return d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_D32); }, S_OK},
-        {"depth match D24X4S4 refused", [](IDirect3D9* d) { return d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_D24X4S4); }, D3DERR_NOTAVAILABLE},
-        {"4x on back buffer", [](IDirect3D9* d) { return d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_4_SAMPLES, nullptr); }, S_OK},
-        {"4x on D24S8", [](IDirect3D9* d) { return d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_D24S8, TRUE, D3DMULTISAMPLE_4_SAMPLES, nullptr); }, S_OK},
-        {"4x on D32 conflicts", [](IDirect3D9* d) { return d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_D32, TRUE, D3DMULTISAMPLE_4_SAMPLES, nullptr); }, D3DERR_NOTAVAILABLE},
-        {"2x not scripted", [](IDirect3D9* d) { return d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_2_SAMPLES, nullptr); }, D3DERR_NOTAVAILABLE},
+        {"windowed X8 on X8",
+         [](IDirect3D9* d) { return d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE); },
+         S_OK},
+        {"full-screen A8 on X8",
+         [](IDirect3D9* d) { return d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, FALSE); },
+         S_OK},
+        {"R5G6B5 not scripted",
+         [](IDirect3D9* d) { return d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, TRUE); },
+         D3DERR_NOTAVAILABLE},
+        {"adapter 1 windowed only",
+         [](IDirect3D9* d) { return d->CheckDeviceType(1, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_R5G6B5, FALSE); },
+         D3DERR_NOTAVAILABLE},
+        {"adapter 1 windowed",
+         [](IDirect3D9* d) { return d->CheckDeviceType(1, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_R5G6B5, TRUE); }, S_OK},
+        {"SW type absent",
+         [](IDirect3D9* d) { return d->CheckDeviceType(0, D3DDEVTYPE_SW, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE); },
+         D3DERR_NOTAVAILABLE},
+        {"no such adapter",
+         [](IDirect3D9* d) { return d->CheckDeviceType(2, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE); },
+         D3DERR_INVALIDCALL},
+        {"blending A8R8G8B8",
+         [](IDirect3D9* d) {
+             return d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING,
+                                         D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8);
+         },
+         S_OK},
+        {"blending R5G6B5 refused",
+         [](IDirect3D9* d) {
+             return d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING,
+                                         D3DRTYPE_TEXTURE, D3DFMT_R5G6B5);
+         },
+         D3DERR_NOTAVAILABLE},
+        {"blending on adapter 1",
+         [](IDirect3D9* d) {
+             return d->CheckDeviceFormat(1, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING,
+                                         D3DRTYPE_TEXTURE, D3DFMT_R5G6B5);
+         },
+         S_OK},
+        {"depth D24S8",
+         [](IDirect3D9* d) {
+             return d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
+                                         D3DFMT_D24S8);
+         },
+         S_OK},
+        {"depth D15S1 refused",
+         [](IDirect3D9* d) {
+             return d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
+                                         D3DFMT_D15S1);
+         },
+         D3DERR_NOTAVAILABLE},
+        {"plain texture L8",
+         [](IDirect3D9* d) {
+             return d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_L8);
+         },
+         S_OK},
+        {"plain texture A8 refused",
+         [](IDirect3D9* d) {
+             return d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8);
+         },
+         D3DERR_NOTAVAILABLE},
+        {"depth match D32",
+         [](IDirect3D9* d) {
+             return d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_D32);
+         },
+         S_OK},
+        {"depth match D24X4S4 refused",
+         [](IDirect3D9* d) {
+             return d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_D24X4S4);
+         },
+         D3DERR_NOTAVAILABLE},
+        {"4x on back buffer",
+         [](IDirect3D9* d) {
+             return d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_4_SAMPLES,
+                                                  nullptr);
+         },
+         S_OK},
+        {"4x on D24S8",
+         [](IDirect3D9* d) {
+             return d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_D24S8, TRUE, D3DMULTISAMPLE_4_SAMPLES,
+                                                  nullptr);
+         },
+         S_OK},
+        {"4x on D32 conflicts",
+         [](IDirect3D9* d) {
+             return d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_D32, TRUE, D3DMULTISAMPLE_4_SAMPLES,
+                                                  nullptr);
+         },
+         D3DERR_NOTAVAILABLE},
+        {"2x not scripted",
+         [](IDirect3D9* d) {
+             return d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_2_SAMPLES,
+                                                  nullptr);
+         },
+         D3DERR_NOTAVAILABLE},
     };
     for (const CheckCase& c : cases) EXPECT_EQ(c.check(d3d), c.expected) << c.what;
 }
 
 TEST_F(ScriptedTest, MultisampleQualityLevels) {
     DWORD q = 99;
-    EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, FALSE, D3DMULTISAMPLE_NONMASKABLE, &q),
-              S_OK);
+    EXPECT_EQ(
+        d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, FALSE, D3DMULTISAMPLE_NONMASKABLE, &q),
+        S_OK);
     EXPECT_EQ(q, 3u);
     EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, FALSE, D3DMULTISAMPLE_4_SAMPLES, &q),
               S_OK);
@@ -316,7 +390,11 @@ TEST_F(ScriptedTest, InvalidPresentParametersAreRefused) {
     };
     const Case cases[] = {
         {"four back buffers", [](D3DPRESENT_PARAMETERS* p) { p->BackBufferCount = 4; }},
-        {"multisampling with copy", [](D3DPRESENT_PARAMETERS* p) { p->MultiSampleType = D3DMULTISAMPLE_2_SAMPLES; p->SwapEffect = D3DSWAPEFFECT_COPY; }},
+        {"multisampling with copy",
+         [](D3DPRESENT_PARAMETERS* p) {
+             p->MultiSampleType = D3DMULTISAMPLE_2_SAMPLES;
+             p->SwapEffect = D3DSWAPEFFECT_COPY;
+         }},
         {"depth format not depth", [](D3DPRESENT_PARAMETERS* p) { p->AutoDepthStencilFormat = D3DFMT_X8R8G8B8; }},
         {"interval two windowed", [](D3DPRESENT_PARAMETERS* p) { p->PresentationInterval = D3DPRESENT_INTERVAL_TWO; }},
         {"depth back buffer", [](D3DPRESENT_PARAMETERS* p) { p->BackBufferFormat = D3DFMT_D16; }},
@@ -343,7 +421,8 @@ TEST_F(ScriptedTest, DeviceObeysBehaviourAndLogs) {
     b.cooperativeLevel = D3DERR_DEVICENOTRESET;
     EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
 
-    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0x11223344, 1.0f, 0), S_OK);
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0x11223344, 1.0f, 0),
+              S_OK);
     EXPECT_EQ(log.clears, 1);
     EXPECT_EQ(log.lastClearColor, 0x11223344u);
     std::vector<uint8_t> rgba;

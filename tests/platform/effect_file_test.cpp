@@ -74,9 +74,8 @@ TEST(EffectFile, TwoPassFileParsesIntoPassesAndStates) {
     EXPECT_EQ(t.passes[0].states[1].value, static_cast<DWORD>(D3DCULL_CCW));
 
     const std::pair<D3DRENDERSTATETYPE, DWORD> p1[] = {
-        {D3DRS_ALPHABLENDENABLE, 1},          {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
-        {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}, {D3DRS_ZWRITEENABLE, 0},
-        {D3DRS_FILLMODE, D3DFILL_WIREFRAME},  {D3DRS_CULLMODE, D3DCULL_CW},
+        {D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA}, {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+        {D3DRS_ZWRITEENABLE, 0},     {D3DRS_FILLMODE, D3DFILL_WIREFRAME}, {D3DRS_CULLMODE, D3DCULL_CW},
     };
     ASSERT_EQ(t.passes[1].states.size(), std::size(p1));
     for (size_t i = 0; i < std::size(p1); ++i) {
@@ -173,10 +172,12 @@ TEST(EffectFile, ErrorsReportTheRightLine) {
          "vertex V <<\n>>\nfragment F <<\n>>\ntechnique T {\n pass P {\n  vertex = V\n  fragment = F;\n }\n}\n", 8,
          "expected ';'"},
         {"unknown state",
-         "vertex V <<\n>>\nfragment F <<\n>>\ntechnique T { pass P { vertex = V; fragment = F;\n Lighting = TRUE; } }\n",
+         "vertex V <<\n>>\nfragment F <<\n>>\ntechnique T { pass P { vertex = V; fragment = F;\n Lighting = TRUE; } "
+         "}\n",
          6, "unknown render state 'Lighting'"},
         {"unknown value",
-         "vertex V <<\n>>\nfragment F <<\n>>\ntechnique T { pass P { vertex = V; fragment = F;\n CullMode = BACK; } }\n",
+         "vertex V <<\n>>\nfragment F <<\n>>\ntechnique T { pass P { vertex = V; fragment = F;\n CullMode = BACK; } "
+         "}\n",
          6, "unknown value 'BACK'"},
         {"pass without fragment", "vertex V <<\n>>\ntechnique T {\n pass P { vertex = V; }\n}\n", 4,
          "no fragment block"},

@@ -26,7 +26,9 @@ TEST(Format, ProgramConventionsAndUsualConversions) {
     const FormatCase cases[] = {
         {L"wide", Fmt(L"%s", L"wide")},
         {L"narrow", Fmt(L"%S", "narrow")},
-        {L"Gr\u00fc\u00dfe", Fmt(L"%S", "Gr\xC3\xBC\xC3\x9F" "e")},
+        {L"Gr\u00fc\u00dfe", Fmt(L"%S",
+                                 "Gr\xC3\xBC\xC3\x9F"
+                                 "e")},
         {L"file.cpp(42): ", Fmt(L"%S(%s): ", "file.cpp", L"42")},
         {L"-5", Fmt(L"%ld", static_cast<int32_t>(-5))},
         {L"-2147483648 2147483647", Fmt(L"%ld %ld", INT32_MIN, INT32_MAX)},

@@ -11,8 +11,8 @@
 
 #include "platform/device/device.h"
 #include "platform/gl/gl_device_internal.h"
-#include "platform/window/window.h"
 #include "platform/window/sdl_window_internal.h"
+#include "platform/window/window.h"
 #include "support/allocation_counter.h"
 #include "support/hidden_device.h"
 
@@ -129,8 +129,7 @@ protected:
         if (!tex) return nullptr;
         D3DLOCKED_RECT lr;
         EXPECT_EQ(tex->LockRect(0, &lr, nullptr, 0), S_OK);
-        for (UINT y = 0; y < h; ++y)
-            std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, &texels[y * w], w * 4);
+        for (UINT y = 0; y < h; ++y) std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, &texels[y * w], w * 4);
         EXPECT_EQ(tex->UnlockRect(0), S_OK);
         return tex;
     }
@@ -270,9 +269,8 @@ TEST_F(GlDeviceTest, WireframeAndSolidFillDiffer) {
         device->BeginScene();
         device->SetRenderState(D3DRS_FILLMODE, fill);
         StageDiffuse();
-        const TlVertex v[3] = {{4, 4, 0.5f, 1, 0xFFFF0000, 0, 0},
-                               {60, 4, 0.5f, 1, 0xFFFF0000, 0, 0},
-                               {4, 44, 0.5f, 1, 0xFFFF0000, 0, 0}};
+        const TlVertex v[3] = {
+            {4, 4, 0.5f, 1, 0xFFFF0000, 0, 0}, {60, 4, 0.5f, 1, 0xFFFF0000, 0, 0}, {4, 44, 0.5f, 1, 0xFFFF0000, 0, 0}};
         device->SetFVF(kTlFvf);
         EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(TlVertex)), S_OK);
         device->EndScene();
@@ -296,18 +294,15 @@ TEST_F(GlDeviceTest, CullModeIsWindingOnScreen) {
     StageDiffuse();
     device->SetFVF(kTlFvf);
     // Clockwise on screen (kept by the default D3DCULL_CCW) and counter-clockwise.
-    const TlVertex cw[3] = {{0, 0, 0.5f, 1, 0xFFFF0000, 0, 0},
-                            {20, 0, 0.5f, 1, 0xFFFF0000, 0, 0},
-                            {0, 20, 0.5f, 1, 0xFFFF0000, 0, 0}};
-    const TlVertex ccw[3] = {{30, 0, 0.5f, 1, 0xFF00FF00, 0, 0},
-                             {30, 20, 0.5f, 1, 0xFF00FF00, 0, 0},
-                             {50, 0, 0.5f, 1, 0xFF00FF00, 0, 0}};
+    const TlVertex cw[3] = {
+        {0, 0, 0.5f, 1, 0xFFFF0000, 0, 0}, {20, 0, 0.5f, 1, 0xFFFF0000, 0, 0}, {0, 20, 0.5f, 1, 0xFFFF0000, 0, 0}};
+    const TlVertex ccw[3] = {
+        {30, 0, 0.5f, 1, 0xFF00FF00, 0, 0}, {30, 20, 0.5f, 1, 0xFF00FF00, 0, 0}, {50, 0, 0.5f, 1, 0xFF00FF00, 0, 0}};
     device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, cw, sizeof(TlVertex));
     device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, ccw, sizeof(TlVertex));
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
-    const TlVertex cw2[3] = {{0, 25, 0.5f, 1, 0xFF0000FF, 0, 0},
-                             {20, 25, 0.5f, 1, 0xFF0000FF, 0, 0},
-                             {0, 45, 0.5f, 1, 0xFF0000FF, 0, 0}};
+    const TlVertex cw2[3] = {
+        {0, 25, 0.5f, 1, 0xFF0000FF, 0, 0}, {20, 25, 0.5f, 1, 0xFF0000FF, 0, 0}, {0, 45, 0.5f, 1, 0xFF0000FF, 0, 0}};
     device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, cw2, sizeof(TlVertex));
     device->EndScene();
     Read();
@@ -395,9 +390,8 @@ TEST_F(GlDeviceTest, MultisampledBackBufferPresentsAndReadsBack) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     device->BeginScene();
     StageDiffuse();
-    const TlVertex v[3] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
-                           {64, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
-                           {0, 48, 0.5f, 1, 0xFFFFFFFF, 0, 0}};
+    const TlVertex v[3] = {
+        {0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {64, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {0, 48, 0.5f, 1, 0xFFFFFFFF, 0, 0}};
     device->SetFVF(kTlFvf);
     device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(TlVertex));
     device->EndScene();
@@ -442,16 +436,16 @@ TEST_F(GlDeviceTest, UserProgramDrawsMeshesInDeviceClipSpace) {
     };
     // Quad 1 in the upper half (y up), depth 0.5. Quad 2 behind the near
     // plane (depth < 0): clipped away.
-    const V verts[8] = {{-1, 0.2f, 0.5f, 0xFFFF0000}, {0, 0.2f, 0.5f, 0xFFFF0000},  {0, 1, 0.5f, 0xFFFF0000},
-                        {-1, 1, 0.5f, 0xFFFF0000},    {-1, -1, -0.2f, 0xFF00FF00}, {0, -1, -0.2f, 0xFF00FF00},
+    const V verts[8] = {{-1, 0.2f, 0.5f, 0xFFFF0000},  {0, 0.2f, 0.5f, 0xFFFF0000},   {0, 1, 0.5f, 0xFFFF0000},
+                        {-1, 1, 0.5f, 0xFFFF0000},     {-1, -1, -0.2f, 0xFF00FF00},   {0, -1, -0.2f, 0xFF00FF00},
                         {0, -0.2f, -0.2f, 0xFF00FF00}, {-1, -0.2f, -0.2f, 0xFF00FF00}};
     const WORD indices[12] = {0, 2, 1, 0, 3, 2, 4, 6, 5, 4, 7, 6};
     IDirect3DVertexBuffer9* vb = nullptr;
     IDirect3DIndexBuffer9* ib = nullptr;
     ASSERT_EQ(device->CreateVertexBuffer(sizeof(verts), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vb, nullptr), S_OK);
-    ASSERT_EQ(device->CreateIndexBuffer(sizeof(indices), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib,
-                                        nullptr),
-              S_OK);
+    ASSERT_EQ(
+        device->CreateIndexBuffer(sizeof(indices), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr),
+        S_OK);
     void* p = nullptr;
     vb->Lock(0, 0, &p, 0);
     std::memcpy(p, verts, sizeof(verts));
@@ -599,16 +593,32 @@ TEST_F(GlDeviceTest, AdapterAnswersForThisOpenGL) {
         {"REF type", d3d->CheckDeviceType(0, D3DDEVTYPE_REF, x8, x8, TRUE), D3DERR_NOTAVAILABLE},
         {"depth back buffer", d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, x8, D3DFMT_D16, TRUE), D3DERR_NOTAVAILABLE},
         {"A8 adapter format", d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, x8, TRUE), D3DERR_NOTAVAILABLE},
-        {"blend A8R8G8B8", d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, x8, D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8), S_OK},
-        {"blend X8R8G8B8", d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, x8, D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING, D3DRTYPE_TEXTURE, x8), S_OK},
-        {"blend L8", d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, x8, D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING, D3DRTYPE_TEXTURE, D3DFMT_L8), D3DERR_NOTAVAILABLE},
-        {"texture DXT1", d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, x8, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT1), D3DERR_NOTAVAILABLE},
-        {"depth D16", d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, x8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D16), S_OK},
-        {"depth D24S8", d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, x8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D24S8), S_OK},
-        {"depth D15S1", d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, x8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D15S1), D3DERR_NOTAVAILABLE},
-        {"depth D24X4S4", d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, x8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D24X4S4), D3DERR_NOTAVAILABLE},
+        {"blend A8R8G8B8",
+         d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, x8, D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING, D3DRTYPE_TEXTURE,
+                                D3DFMT_A8R8G8B8),
+         S_OK},
+        {"blend X8R8G8B8",
+         d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, x8, D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING, D3DRTYPE_TEXTURE, x8),
+         S_OK},
+        {"blend L8",
+         d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, x8, D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING, D3DRTYPE_TEXTURE,
+                                D3DFMT_L8),
+         D3DERR_NOTAVAILABLE},
+        {"texture DXT1", d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, x8, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT1),
+         D3DERR_NOTAVAILABLE},
+        {"depth D16",
+         d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, x8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D16), S_OK},
+        {"depth D24S8",
+         d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, x8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D24S8), S_OK},
+        {"depth D15S1",
+         d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, x8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D15S1),
+         D3DERR_NOTAVAILABLE},
+        {"depth D24X4S4",
+         d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, x8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D24X4S4),
+         D3DERR_NOTAVAILABLE},
         {"match D24X8", d3d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, x8, x8, D3DFMT_D24X8), S_OK},
-        {"no multisampling", d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, x8, TRUE, D3DMULTISAMPLE_NONE, nullptr), S_OK},
+        {"no multisampling", d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, x8, TRUE, D3DMULTISAMPLE_NONE, nullptr),
+         S_OK},
         {"no adapter 99", d3d->CheckDeviceType(99, D3DDEVTYPE_HAL, x8, x8, TRUE), D3DERR_INVALIDCALL},
     };
     for (const Check& c : checks) EXPECT_EQ(c.got, c.want) << c.what;
@@ -619,8 +629,8 @@ TEST_F(GlDeviceTest, AdapterAnswersForThisOpenGL) {
         d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, x8, TRUE, D3DMULTISAMPLE_NONMASKABLE, &nonMaskable);
     DWORD counted = 0;
     for (int t = 2; t <= 16; ++t)
-        counted += SUCCEEDED(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, x8, TRUE,
-                                                             static_cast<D3DMULTISAMPLE_TYPE>(t), nullptr));
+        counted += SUCCEEDED(
+            d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, x8, TRUE, static_cast<D3DMULTISAMPLE_TYPE>(t), nullptr));
     EXPECT_EQ(nonMaskable, counted);
     EXPECT_EQ(SUCCEEDED(hr), counted > 0);
 }
@@ -666,8 +676,8 @@ TEST_F(GlDeviceTest, TextureFormatsSampleAsTheirNamesSay) {
         D3DSURFACE_DESC desc;
         tex->GetLevelDesc(0, &desc);
         const UINT bytes = c.format == D3DFMT_A8 || c.format == D3DFMT_L8 ? 1
-                           : (c.format == D3DFMT_R5G6B5 || c.format == D3DFMT_A1R5G5B5 ||
-                              c.format == D3DFMT_X1R5G5B5 || c.format == D3DFMT_A4R4G4B4 || c.format == D3DFMT_A8L8)
+                           : (c.format == D3DFMT_R5G6B5 || c.format == D3DFMT_A1R5G5B5 || c.format == D3DFMT_X1R5G5B5 ||
+                              c.format == D3DFMT_A4R4G4B4 || c.format == D3DFMT_A8L8)
                                ? 2
                                : 4;
         std::memcpy(lr.pBits, &c.texel, bytes);

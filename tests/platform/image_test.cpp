@@ -45,11 +45,20 @@ std::vector<uint8_t> Encode(D3DXIMAGE_FILEFORMAT format, const std::vector<uint8
     for (size_t i = 0; i < rgba.size(); i += 4)
         for (int c = 0; c < comp; ++c) packed.push_back(rgba[i + c]);
     switch (format) {
-        case D3DXIFF_PNG: stbi_write_png_to_func(Append, &out, w, h, comp, packed.data(), w * comp); break;
-        case D3DXIFF_BMP: stbi_write_bmp_to_func(Append, &out, w, h, comp, packed.data()); break;
-        case D3DXIFF_TGA: stbi_write_tga_to_func(Append, &out, w, h, comp, packed.data()); break;
-        case D3DXIFF_JPG: stbi_write_jpg_to_func(Append, &out, w, h, comp, packed.data(), 100); break;
-        default: break;
+        case D3DXIFF_PNG:
+            stbi_write_png_to_func(Append, &out, w, h, comp, packed.data(), w * comp);
+            break;
+        case D3DXIFF_BMP:
+            stbi_write_bmp_to_func(Append, &out, w, h, comp, packed.data());
+            break;
+        case D3DXIFF_TGA:
+            stbi_write_tga_to_func(Append, &out, w, h, comp, packed.data());
+            break;
+        case D3DXIFF_JPG:
+            stbi_write_jpg_to_func(Append, &out, w, h, comp, packed.data(), 100);
+            break;
+        default:
+            break;
     }
     return out;
 }
@@ -64,9 +73,12 @@ struct FormatCase {
 
 TEST(Image, EachFormatDecodesToTheRightSizeAndPixels) {
     const FormatCase cases[] = {
-        {"PNG RGBA", D3DXIFF_PNG, 4, false, D3DFMT_A8R8G8B8}, {"PNG RGB", D3DXIFF_PNG, 3, false, D3DFMT_X8R8G8B8},
-        {"BMP 24-bit", D3DXIFF_BMP, 3, false, D3DFMT_X8R8G8B8}, {"BMP 32-bit", D3DXIFF_BMP, 4, false, D3DFMT_A8R8G8B8},
-        {"TGA raw", D3DXIFF_TGA, 4, false, D3DFMT_A8R8G8B8}, {"TGA run-length", D3DXIFF_TGA, 3, true, D3DFMT_X8R8G8B8},
+        {"PNG RGBA", D3DXIFF_PNG, 4, false, D3DFMT_A8R8G8B8},
+        {"PNG RGB", D3DXIFF_PNG, 3, false, D3DFMT_X8R8G8B8},
+        {"BMP 24-bit", D3DXIFF_BMP, 3, false, D3DFMT_X8R8G8B8},
+        {"BMP 32-bit", D3DXIFF_BMP, 4, false, D3DFMT_A8R8G8B8},
+        {"TGA raw", D3DXIFF_TGA, 4, false, D3DFMT_A8R8G8B8},
+        {"TGA run-length", D3DXIFF_TGA, 3, true, D3DFMT_X8R8G8B8},
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,17 +267,31 @@ TEST(Image, CorruptAndTruncatedImagesFailCleanly) {
     const CorruptCase cases[] = {
         {"empty", [] { return std::vector<uint8_t>(); }, "empty"},
         {"garbage", [] { return std::vector<uint8_t>(100, 0xAB); }, ""},
-        {"text", [] { return std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'}; }, "not a recognised image"},
+        {"text",
+         [] {
+             return std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'};
+         },
+         "not a recognised image"},
         {"BMP core header cut",
          [] {
              // 4 x 4, 24 bits, 12-byte header: 26 + 4 rows of 12 bytes; 14 bytes missing.
-             std::vector<uint8_t> f = {'B', 'M', 74, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0, 12, 0, 0, 0, 4, 0, 4, 0, 1, 0, 24, 0};
+             std::vector<uint8_t> f = {'B', 'M', 74, 0, 0, 0, 0, 0, 0, 0, 26, 0,  0,
+                                       0,   12,  0,  0, 0, 4, 0, 4, 0, 1, 0,  24, 0};
              f.resize(60, 0x80);
              return f;
          },
          "truncated BMP"},
-        {"PNG cut in half", [&] { auto f = Encode(D3DXIFF_PNG, rgba, 4); return cut(f, f.size() / 2); }, "PNG"},
-        {"PNG without end chunk", [&] { auto f = Encode(D3DXIFF_PNG, rgba, 4); return cut(f, f.size() - 12); },
+        {"PNG cut in half",
+         [&] {
+             auto f = Encode(D3DXIFF_PNG, rgba, 4);
+             return cut(f, f.size() / 2);
+         },
+         "PNG"},
+        {"PNG without end chunk",
+         [&] {
+             auto f = Encode(D3DXIFF_PNG, rgba, 4);
+             return cut(f, f.size() - 12);
+         },
          "no end chunk"},
         {"PNG signature only", [&] { return cut(Encode(D3DXIFF_PNG, rgba, 4), 8); }, "truncated PNG"},
         {"PNG zero width",
@@ -291,11 +317,25 @@ TEST(Image, CorruptAndTruncatedImagesFailCleanly) {
              return f;
          },
          "PNG chunk"},
-        {"BMP cut", [&] { auto f = Encode(D3DXIFF_BMP, rgba, 3); return cut(f, f.size() - 5); }, "truncated BMP"},
+        {"BMP cut",
+         [&] {
+             auto f = Encode(D3DXIFF_BMP, rgba, 3);
+             return cut(f, f.size() - 5);
+         },
+         "truncated BMP"},
         {"BMP header only", [&] { return cut(Encode(D3DXIFF_BMP, rgba, 3), 20); }, "truncated BMP"},
-        {"TGA run-length cut", [&] { auto f = Encode(D3DXIFF_TGA, rgba, 4); return cut(f, f.size() - 3); },
+        {"TGA run-length cut",
+         [&] {
+             auto f = Encode(D3DXIFF_TGA, rgba, 4);
+             return cut(f, f.size() - 3);
+         },
          "truncated TGA"},
-        {"JPEG cut", [&] { auto f = Encode(D3DXIFF_JPG, rgba, 3); return cut(f, f.size() - 20); }, "truncated JPEG"},
+        {"JPEG cut",
+         [&] {
+             auto f = Encode(D3DXIFF_JPG, rgba, 3);
+             return cut(f, f.size() - 20);
+         },
+         "truncated JPEG"},
         {"JPEG Huffman table of more than 256 symbols",
          [&] {
              auto f = Encode(D3DXIFF_JPG, rgba, 3);
@@ -320,11 +360,20 @@ TEST(Image, CorruptAndTruncatedImagesFailCleanly) {
          "undefined Huffman table"},
         {"JPEG found by fuzzing", [] { return ReadData("bad_huffman.jpg"); }, "JPEG"},
         {"JPEG after fill bytes, found by fuzzing", [] { return ReadData("fill_bytes_bad_huffman.jpg"); }, "JPEG"},
-        {"0xFF without a start marker", [] { return std::vector<uint8_t>{0xFF, 0xFF, 0x00, 0x01}; }, "not a recognised"},
+        {"0xFF without a start marker",
+         [] {
+             return std::vector<uint8_t>{0xFF, 0xFF, 0x00, 0x01};
+         },
+         "not a recognised"},
         {"PNG found by fuzzing", [] { return ReadData("huge_idat.png"); }, "PNG"},
-        {"DDS cut", [] { auto d = SmallDds(); d.pop_back(); return d; }, "truncated DDS pixel"},
-        {"DDS header cut", [&] { return cut(SmallDds(), 100); },
-         "truncated DDS header"},
+        {"DDS cut",
+         [] {
+             auto d = SmallDds();
+             d.pop_back();
+             return d;
+         },
+         "truncated DDS pixel"},
+        {"DDS header cut", [&] { return cut(SmallDds(), 100); }, "truncated DDS header"},
         {"DDS bad header size", [&] { return dds([](auto& d) { Put32(d, 4, 100); }); }, "structure sizes"},
         {"DDS bad pitch", [&] { return dds([](auto& d) { Put32(d, 20, 15); }); }, "pitch"},
         {"DDS overlapping masks", [&] { return dds([](auto& d) { Put32(d, 96, 0xFF); }); }, "overlapping"},
@@ -333,7 +382,13 @@ TEST(Image, CorruptAndTruncatedImagesFailCleanly) {
         {"DDS 16-bit", [&] { return dds([](auto& d) { Put32(d, 88, 16); }); }, "32-bit"},
         {"DDS cube map", [&] { return dds([](auto& d) { Put32(d, 112, 0x200); }); }, "cube map"},
         {"DDS zero width", [&] { return dds([](auto& d) { Put32(d, 16, 0); }); }, "no pixels"},
-        {"DDS absurd size", [&] { return dds([](auto& d) { Put32(d, 16, 100000); Put32(d, 20, 400000); }); },
+        {"DDS absurd size",
+         [&] {
+             return dds([](auto& d) {
+                 Put32(d, 16, 100000);
+                 Put32(d, 20, 400000);
+             });
+         },
          "too large"},
     };
     for (const CorruptCase& c : cases) {

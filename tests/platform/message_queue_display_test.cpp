@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/window/window.h"
 #include "platform/window/sdl_window_internal.h"
+#include "platform/window/window.h"
 #include "support/window_test_util.h"
 
 namespace {
@@ -194,8 +194,7 @@ TEST_F(MessageQueue, WindowClassesAreRegisteredOnceAndKeptWhileInUse) {
     wc.lpszClassName = L"QueueTestClass";
     EXPECT_EQ(RegisterClassW(&wc), ERROR_CLASS_ALREADY_EXISTS_HR);
     EXPECT_FALSE(UnregisterClassW(L"QueueTestClass", nullptr));  // windows use it
-    EXPECT_EQ(CreateWindowW(L"NoSuchClass", L"", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                            nullptr),
+    EXPECT_EQ(CreateWindowW(L"NoSuchClass", L"", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
               nullptr);
     EXPECT_TRUE(FAILED(GetLastErrorHR()));
 }

@@ -49,8 +49,10 @@ TEST(Paths, FullPathResolvesDotsAndSeparatorsLexically) {
         EXPECT_EQ(std::wstring(out), c.out) << WideToUtf8(c.in);
         EXPECT_EQ(n, c.out.size());
         if (std::wstring(c.in) == L".") continue;
-        if (c.last == nullptr) EXPECT_EQ(last, nullptr);
-        else EXPECT_EQ(std::wstring(last), c.last);
+        if (c.last == nullptr)
+            EXPECT_EQ(last, nullptr);
+        else
+            EXPECT_EQ(std::wstring(last), c.last);
     }
 }
 
@@ -150,9 +152,16 @@ TEST(CommandLine, ArgumentsFromMainBecomeWide) {
 }
 
 TEST(Text, Utf8ConversionReplacesInvalidSequences) {
-    EXPECT_EQ(Utf8ToWide("a\xF0\x9F\x99\x82" "b"), std::wstring(L"a") + wchar_t(0x1F642) + L"b");
-    EXPECT_EQ(WideToUtf8(Utf8ToWide("a\xF0\x9F\x99\x82" "b")), "a\xF0\x9F\x99\x82" "b");
-    EXPECT_EQ(Utf8ToWide("\xFF" "x"), L"\uFFFDx");
+    EXPECT_EQ(Utf8ToWide("a\xF0\x9F\x99\x82"
+                         "b"),
+              std::wstring(L"a") + wchar_t(0x1F642) + L"b");
+    EXPECT_EQ(WideToUtf8(Utf8ToWide("a\xF0\x9F\x99\x82"
+                                    "b")),
+              "a\xF0\x9F\x99\x82"
+              "b");
+    EXPECT_EQ(Utf8ToWide("\xFF"
+                         "x"),
+              L"\uFFFDx");
     EXPECT_EQ(Utf8ToWide("\xC0\xAF"), L"\uFFFD");      // overlong '/'
     EXPECT_EQ(Utf8ToWide("\xED\xA0\x80"), L"\uFFFD");  // surrogate
     EXPECT_EQ(Utf8ToWide("\xE2\x82"), L"\uFFFD");      // cut short
@@ -176,8 +185,10 @@ protected:
         setenv("XDG_CONFIG_HOME", root.c_str(), 1);
     }
     void TearDown() override {
-        if (hadSaved) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-        else unsetenv("XDG_CONFIG_HOME");
+        if (hadSaved)
+            setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
         fs::remove_all(root);
     }
     void WriteFile(const std::string& content) {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/clock.h"
-#include "platform/window/window.h"
 #include "platform/window/sdl_window_internal.h"
+#include "platform/window/window.h"
 #include "support/window_test_util.h"
 
 namespace {
@@ -279,7 +279,8 @@ TEST_F(WindowEvents, ButtonFlagsSideButtonsAndModifiers) {
         {SDL_BUTTON_LEFT, true, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, 0},
         {SDL_BUTTON_MIDDLE, true, WM_MBUTTONDOWN, MK_LBUTTON | MK_MBUTTON | MK_CONTROL, 0},
         {SDL_BUTTON_X1, true, WM_XBUTTONDOWN, MK_LBUTTON | MK_MBUTTON | MK_XBUTTON1 | MK_CONTROL, XBUTTON1},
-        {SDL_BUTTON_X2, true, WM_XBUTTONDOWN, MK_LBUTTON | MK_MBUTTON | MK_XBUTTON1 | MK_XBUTTON2 | MK_CONTROL, XBUTTON2},
+        {SDL_BUTTON_X2, true, WM_XBUTTONDOWN, MK_LBUTTON | MK_MBUTTON | MK_XBUTTON1 | MK_XBUTTON2 | MK_CONTROL,
+         XBUTTON2},
         {SDL_BUTTON_X1, false, WM_XBUTTONUP, MK_LBUTTON | MK_MBUTTON | MK_XBUTTON2 | MK_CONTROL, XBUTTON1},
         {SDL_BUTTON_LEFT, false, WM_LBUTTONUP, MK_MBUTTON | MK_XBUTTON2 | MK_CONTROL, 0},
         {SDL_BUTTON_RIGHT, true, WM_RBUTTONDOWN, MK_RBUTTON | MK_MBUTTON | MK_XBUTTON2 | MK_CONTROL, 0},

@@ -255,13 +255,15 @@ TEST(XFile, MalformedFilesFailWithALineNumber) {
          kHead + "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n MeshMaterialList { 1; 1; 0;;\n { Nowhere } } }\n", 4,
          "unknown material 'Nowhere'"},
         {"normal faces do not match",
-         kHead + "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n MeshNormals { 1; 0;0;1;;\n 2; 3;0,0,0;, 3;0,0,0;; } }\n",
+         kHead +
+             "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n MeshNormals { 1; 0;0;1;;\n 2; 3;0,0,0;, 3;0,0,0;; } }\n",
          4, "normals list 2"},
         {"normal index out of range",
          kHead + "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n MeshNormals { 1; 0;0;1;; 1;\n 3;0,1,0;; } }\n", 4,
          "uses normal 1"},
-        {"texture coordinate count", kHead + "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n MeshTextureCoords {\n 2; 0;0;, 1;1;; } }\n",
-         4, "2 texture coordinates"},
+        {"texture coordinate count",
+         kHead + "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n MeshTextureCoords {\n 2; 0;0;, 1;1;; } }\n", 4,
+         "2 texture coordinates"},
         {"stray token", kHead + "\n\n}\n", 4, "expected a template"},
         {"number among a frame's objects", kHead + "Frame {\n { Ref }\n 5; }\n", 4,
          "expected a data object or '}' in a frame, found '5'"},
@@ -269,8 +271,7 @@ TEST(XFile, MalformedFilesFailWithALineNumber) {
          "expected a data object or '}' in a mesh, found '7'"},
         {"string among a material's objects", kHead + "Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;;\n \"x\" }\n", 3,
          "expected a data object or '}' in a material, found '\"x\"'"},
-        {"frames nested too deeply", kHead + Repeat("Frame {\n", 200),
-         0, "too deeply"},
+        {"frames nested too deeply", kHead + Repeat("Frame {\n", 200), 0, "too deeply"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.what);

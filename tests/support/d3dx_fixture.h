@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/device/device.h"
-#include "platform/window/window.h"
 #include "platform/window/sdl_window_internal.h"
+#include "platform/window/window.h"
 #include "support/hidden_device.h"
 
 struct Rgb {

@@ -6,8 +6,8 @@
 #include "platform/device/device.h"
 #include "platform/gl/gl_api_internal.h"
 #include "platform/gl/gl_device_internal.h"
-#include "platform/window/window.h"
 #include "platform/window/sdl_window_internal.h"
+#include "platform/window/window.h"
 
 namespace test_support {
 

@@ -52,8 +52,10 @@ public:
     }
     ~PrivateDisplay() {
         if (ok_) {
-            if (hadDisplay_) setenv("DISPLAY", oldDisplay_.c_str(), 1);
-            else unsetenv("DISPLAY");
+            if (hadDisplay_)
+                setenv("DISPLAY", oldDisplay_.c_str(), 1);
+            else
+                unsetenv("DISPLAY");
         }
         if (pid_ > 0) {
             kill(pid_, SIGTERM);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3dx/d3dx.h"
 #include "platform/base/format.h"
+#include "platform/d3dx/d3dx.h"
 #include "platform/window/system.h"
 #include "support/scene_layout.h"
 

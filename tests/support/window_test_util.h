@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/window/window.h"
 #include "platform/window/sdl_window_internal.h"
+#include "platform/window/window.h"
 
 struct RecordedMessage {
     HWND hwnd;
@@ -47,8 +47,8 @@ inline HWND CreateTestWindow(const wchar_t* className, UINT classStyle, int x, i
     wc.lpfnWndProc = &RecordingProc;
     wc.lpszClassName = className;
     RegisterClassW(&wc);  // may exist from an earlier test
-    return CreateWindowW(className, L"Test window", WS_OVERLAPPEDWINDOW, x, y, width, height, nullptr, nullptr,
-                         nullptr, nullptr);
+    return CreateWindowW(className, L"Test window", WS_OVERLAPPEDWINDOW, x, y, width, height, nullptr, nullptr, nullptr,
+                         nullptr);
 }
 
 // Takes every queued message, translating and dispatching it as the

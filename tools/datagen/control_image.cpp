@@ -21,19 +21,20 @@ Canvas::Paint VerticalGradient(double top, double bottom, Rgba a, Rgba b) {
 
 // A raised button shape: a light rim, a body shaded from top to bottom and
 // a soft gloss over its upper half.
-void RaisedBox(Canvas& c, double l, double t, double r, double b, double radius, double rim, Rgba rimColour,
-               Rgba top, Rgba bottom) {
+void RaisedBox(Canvas& c, double l, double t, double r, double b, double radius, double rim, Rgba rimColour, Rgba top,
+               Rgba bottom) {
     int x0 = int(std::floor(l)), y0 = int(std::floor(t)), x1 = int(std::ceil(r)), y1 = int(std::ceil(b));
     c.Fill(x0, y0, x1, y1, Box(l, t, r, b, radius), rimColour);
     c.Fill(x0, y0, x1, y1, Box(l + rim, t + rim, r - rim, b - rim, std::max(radius - rim, 1.0)),
            VerticalGradient(t + rim, b - rim, top, bottom));
     double middle = (t + b) / 2;
-    c.Fill(x0, y0, x1, y1,
-           [=](double x, double y) {
-               return std::max(RoundedBoxDistance(x, y, l + rim, t + rim, r - rim, b - rim, std::max(radius - rim, 1.0)),
-                               y - middle);
-           },
-           VerticalGradient(t + rim, middle, Rgba{1, 1, 1, 0.16f}, Rgba{1, 1, 1, 0.04f}));
+    c.Fill(
+        x0, y0, x1, y1,
+        [=](double x, double y) {
+            return std::max(RoundedBoxDistance(x, y, l + rim, t + rim, r - rim, b - rim, std::max(radius - rim, 1.0)),
+                            y - middle);
+        },
+        VerticalGradient(t + rim, middle, Rgba{1, 1, 1, 0.16f}, Rgba{1, 1, 1, 0.04f}));
 }
 
 void Triangle(Canvas& c, std::vector<Point> points, Rgba colour) {
@@ -41,8 +42,9 @@ void Triangle(Canvas& c, std::vector<Point> points, Rgba colour) {
     for (const Point& p : points) {
         l = std::min(l, p.x), t = std::min(t, p.y), r = std::max(r, p.x), b = std::max(b, p.y);
     }
-    c.Fill(int(l) - 2, int(t) - 2, int(r) + 3, int(b) + 3,
-           [points](double x, double y) { return PolygonDistance(x, y, points) - 0.3; }, colour);
+    c.Fill(
+        int(l) - 2, int(t) - 2, int(r) + 3, int(b) + 3,
+        [points](double x, double y) { return PolygonDistance(x, y, points) - 0.3; }, colour);
 }
 
 const Rgba kRim = Grey(0.88f);
@@ -97,16 +99,20 @@ std::vector<uint8_t> BuildDefaultControlImage() {
     // Check box and its mark; radio button and its mark.
     c.Fill(0, 54, 27, 81, Box(1.5, 55.5, 25.5, 79.5, 5), kRim);
     c.Fill(0, 54, 27, 81, Box(4, 58, 23, 77, 3), VerticalGradient(58, 77, kWellTop, kWellBottom));
-    c.Fill(27, 54, 54, 81,
-           [](double x, double y) {
-               return std::min(SegmentDistance(x, y, {32.5, 67.5}, {38.5, 74}, 2.0),
-                               SegmentDistance(x, y, {38.5, 74}, {48.5, 60}, 2.0));
-           },
-           kWhite);
-    c.Fill(54, 54, 81, 81, [](double x, double y) { return CircleDistance(x, y, 67.5, 67.5, 12); }, kRim);
-    c.Fill(54, 54, 81, 81, [](double x, double y) { return CircleDistance(x, y, 67.5, 67.5, 9.5); },
-           VerticalGradient(58, 77, kWellTop, kWellBottom));
-    c.Fill(81, 54, 108, 81, [](double x, double y) { return CircleDistance(x, y, 94.5, 67.5, 5.5); }, kWhite);
+    c.Fill(
+        27, 54, 54, 81,
+        [](double x, double y) {
+            return std::min(SegmentDistance(x, y, {32.5, 67.5}, {38.5, 74}, 2.0),
+                            SegmentDistance(x, y, {38.5, 74}, {48.5, 60}, 2.0));
+        },
+        kWhite);
+    c.Fill(
+        54, 54, 81, 81, [](double x, double y) { return CircleDistance(x, y, 67.5, 67.5, 12); }, kRim);
+    c.Fill(
+        54, 54, 81, 81, [](double x, double y) { return CircleDistance(x, y, 67.5, 67.5, 9.5); },
+        VerticalGradient(58, 77, kWellTop, kWellBottom));
+    c.Fill(
+        81, 54, 108, 81, [](double x, double y) { return CircleDistance(x, y, 94.5, 67.5, 5.5); }, kWhite);
 
     // Combo box main box, which is also the edit box with its frame: a rim
     // and a grey field (white text over it normally, black under the mouse).
@@ -124,23 +130,26 @@ std::vector<uint8_t> BuildDefaultControlImage() {
     // Slider: a groove across the middle of the track, and a round knob.
     c.Fill(1, 187, 93, 228, Box(4, 202.5, 90, 212.5, 5), kRim);
     c.Fill(1, 187, 93, 228, Box(6, 204.5, 88, 210.5, 3), VerticalGradient(204, 211, Grey(0.12f), Grey(0.30f)));
-    c.Fill(151, 193, 192, 234, [](double x, double y) { return CircleDistance(x, y, 171.5, 213.5, 18); }, Grey(0.30f));
-    c.Fill(151, 193, 192, 234, [](double x, double y) { return CircleDistance(x, y, 171.5, 213.5, 15.5); },
-           [](double x, double y) {
-               double d = std::hypot(x - 166, y - 207) / 22.0;
-               return Mix(Grey(1.0f), Grey(0.66f), float(std::clamp(d, 0.0, 1.0)));
-           });
+    c.Fill(
+        151, 193, 192, 234, [](double x, double y) { return CircleDistance(x, y, 171.5, 213.5, 18); }, Grey(0.30f));
+    c.Fill(
+        151, 193, 192, 234, [](double x, double y) { return CircleDistance(x, y, 171.5, 213.5, 15.5); },
+        [](double x, double y) {
+            double d = std::hypot(x - 166, y - 207) / 22.0;
+            return Mix(Grey(1.0f), Grey(0.66f), float(std::clamp(d, 0.0, 1.0)));
+        });
 
     // Combo box drop button: a button with a downward arrow.
     RaisedBox(c, 99.5, 190.5, 149.5, 236.5, 9, 2.5, kRim, kFaceTop, kFaceBottom);
     Triangle(c, {{112, 206}, {137, 206}, {124.5, 221}}, kWhite);
 
     // Scroll bar: a vertical channel, arrow buttons and a thumb with grips.
-    c.Fill(196, 212, 218, 223, [](double x, double) { return std::abs(x - 207) - 9.5; },
-           [](double x, double) {
-               float t = float(std::abs(x - 207) / 9.5);
-               return Rgba{0.20f + 0.35f * t, 0.20f + 0.35f * t, 0.20f + 0.35f * t, 0.75f};
-           });
+    c.Fill(
+        196, 212, 218, 223, [](double x, double) { return std::abs(x - 207) - 9.5; },
+        [](double x, double) {
+            float t = float(std::abs(x - 207) / 9.5);
+            return Rgba{0.20f + 0.35f * t, 0.20f + 0.35f * t, 0.20f + 0.35f * t, 0.75f};
+        });
     RaisedBox(c, 197, 193, 217, 211, 4, 1.5, kRim, kFaceTop, kFaceBottom);
     Triangle(c, {{201.5, 206}, {212.5, 206}, {207, 199}}, kWhite);
     RaisedBox(c, 197, 224, 217, 243, 4, 1.5, kRim, kFaceTop, kFaceBottom);
@@ -159,8 +168,8 @@ std::vector<uint8_t> MakeDds(int width, int height, const std::vector<uint8_t>& 
     auto put32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
     };
-    put32(0x20534444);                   // "DDS "
-    put32(124);                          // header size
+    put32(0x20534444);                      // "DDS "
+    put32(124);                             // header size
     put32(0x1 | 0x2 | 0x4 | 0x8 | 0x1000);  // caps, height, width, pitch, pixel format
     put32(uint32_t(height));
     put32(uint32_t(width));
@@ -168,15 +177,15 @@ std::vector<uint8_t> MakeDds(int width, int height, const std::vector<uint8_t>& 
     put32(0);                    // depth
     put32(0);                    // mip levels: none
     for (int i = 0; i < 11; ++i) put32(0);
-    put32(32);           // pixel format size
-    put32(0x40 | 0x1);   // RGB with alpha
-    put32(0);            // no four-character code
-    put32(32);           // bits per pixel
-    put32(0x000000FF);   // red
-    put32(0x0000FF00);   // green
-    put32(0x00FF0000);   // blue
-    put32(0xFF000000);   // alpha
-    put32(0x1000);       // a texture
+    put32(32);          // pixel format size
+    put32(0x40 | 0x1);  // RGB with alpha
+    put32(0);           // no four-character code
+    put32(32);          // bits per pixel
+    put32(0x000000FF);  // red
+    put32(0x0000FF00);  // green
+    put32(0x00FF0000);  // blue
+    put32(0xFF000000);  // alpha
+    put32(0x1000);      // a texture
     for (int i = 0; i < 4; ++i) put32(0);
     out.insert(out.end(), rgba.begin(), rgba.end());
     return out;
@@ -189,9 +198,10 @@ std::vector<uint8_t> BuildDefaultControlImageDds() {
 std::string EmbeddedImageSource(const std::vector<uint8_t>& dds) {
     std::string out =
         "// Generated by tools/datagen: the default control image as an in-memory DDS file.\n"
-        "#include \"common/default_control_image.h\"\n\n"
+        "#include \"common/gui/default_control_image.h\"\n\n"
         "namespace {\n\n"
-        "alignas(16) const unsigned char kDefaultControlImageDds[" + std::to_string(dds.size()) + "] = {\n";
+        "alignas(16) const unsigned char kDefaultControlImageDds[" +
+        std::to_string(dds.size()) + "] = {\n";
     char buf[8];
     for (size_t i = 0; i < dds.size(); ++i) {
         std::snprintf(buf, sizeof buf, "%u,", unsigned(dds[i]));

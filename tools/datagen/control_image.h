@@ -32,7 +32,7 @@ std::vector<uint8_t> BuildDefaultControlImage();
 std::vector<uint8_t> MakeDds(int width, int height, const std::vector<uint8_t>& rgba);
 std::vector<uint8_t> BuildDefaultControlImageDds();
 
-// C++ source defining the accessors of common/default_control_image.h over
+// C++ source defining the accessors of common/gui/default_control_image.h over
 // these bytes.
 std::string EmbeddedImageSource(const std::vector<uint8_t>& dds);
 

@@ -58,7 +58,8 @@ public:
     explicit MeshBuilder(XMesh& mesh) : m_mesh(mesh) {}
 
     uint32_t Vertex(const Vec3& p, const Vec3& n, const Vec2& uv) {
-        std::array<long long, 8> key = {Key(p.x), Key(p.y), Key(p.z), Key(n.x), Key(n.y), Key(n.z), Key(uv.x), Key(uv.y)};
+        std::array<long long, 8> key = {Key(p.x), Key(p.y), Key(p.z),  Key(n.x),
+                                        Key(n.y), Key(n.z), Key(uv.x), Key(uv.y)};
         auto it = m_index.find(key);
         if (it != m_index.end()) return it->second;
         uint32_t index = uint32_t(m_mesh.positions.size());
@@ -185,9 +186,7 @@ const std::array<int, 26>& CubeletCodes() {
     return codes;
 }
 
-std::array<int, 3> CubeletCell(int code) {
-    return {code / 100 - 2, 2 - (code / 10) % 10, code % 10 - 2};
-}
+std::array<int, 3> CubeletCell(int code) { return {code / 100 - 2, 2 - (code / 10) % 10, code % 10 - 2}; }
 
 std::array<int, 3> SlotDirection(int slot) {
     if (slot < 0 || slot >= kSlotCount) throw std::out_of_range("face slot");
@@ -265,8 +264,8 @@ XMesh BuildCubelet(int code) {
                 Vec3 px = centre + nx * kBodyHalf + ny * q + nz * q;
                 Vec3 py = centre + ny * kBodyHalf + nx * q + nz * q;
                 Vec3 pz = centre + nz * kBodyHalf + nx * q + ny * q;
-                builder.Polygon({corner(slotOf(nx), px), corner(slotOf(ny), py), corner(slotOf(nz), pz)},
-                                kBodyMaterial, Normalize(nx + ny + nz));
+                builder.Polygon({corner(slotOf(nx), px), corner(slotOf(ny), py), corner(slotOf(nz), pz)}, kBodyMaterial,
+                                Normalize(nx + ny + nz));
             }
         }
     }
@@ -312,7 +311,8 @@ void AppendVectors(std::string& out, const std::vector<Vec3>& vs, const char* in
 
 std::string WriteXFile(const XMesh& mesh) {
     std::string out = "xof 0302txt 0032\n";
-    out += "// Trevolia cubelet. Materials 0-5 colour the face slots +X, -Z, -Y, +Z, -X, +Y; material 6 is the body.\n\n";
+    out +=
+        "// Trevolia cubelet. Materials 0-5 colour the face slots +X, -Z, -Y, +Z, -X, +Y; material 6 is the body.\n\n";
     out += "Mesh " + mesh.name + " {\n";
     AppendVectors(out, mesh.positions, "  ");
     AppendFaces(out, mesh.faces);

@@ -33,10 +33,10 @@ constexpr double kStickerHeight = 0.016;  // how far the sticker stands out of t
 
 // A material as the .x format stores it.
 struct XMaterial {
-    float r, g, b, a;        // face colour
-    float power;             // specular power
-    float sr, sg, sb;        // specular colour
-    float er, eg, eb;        // emissive colour
+    float r, g, b, a;  // face colour
+    float power;       // specular power
+    float sr, sg, sb;  // specular colour
+    float er, eg, eb;  // emissive colour
     bool operator==(const XMaterial&) const = default;
 };
 

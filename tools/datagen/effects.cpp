@@ -161,8 +161,8 @@ technique RenderScene
 }
 
 const std::vector<std::string>& ShadowmapParameters() {
-    static const std::vector<std::string> names = {"g_mProj",         "g_mWorldView",    "g_vLightDir", "g_vLightDiffuse",
-                                                   "g_vLightAmbient", "g_vMaterial",     "g_txScene"};
+    static const std::vector<std::string> names = {"g_mProj",         "g_mWorldView", "g_vLightDir", "g_vLightDiffuse",
+                                                   "g_vLightAmbient", "g_vMaterial",  "g_txScene"};
     return names;
 }
 

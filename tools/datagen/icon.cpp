@@ -17,8 +17,8 @@ Point At(Point o, Point u, Point v, double a, double b) { return {o.x + a * u.x 
 void DrawFace(Canvas& c, Point o, Point u, Point v, const Rgba& sticker, double gap) {
     const int n = c.Width();
     const std::vector<Point> body = {At(o, u, v, 0, 0), At(o, u, v, 1, 0), At(o, u, v, 1, 1), At(o, u, v, 0, 1)};
-    c.Fill(0, 0, n, n, [body](double x, double y) { return PolygonDistance(x, y, body); },
-           Rgba{0.06f, 0.07f, 0.09f, 1});
+    c.Fill(
+        0, 0, n, n, [body](double x, double y) { return PolygonDistance(x, y, body); }, Rgba{0.06f, 0.07f, 0.09f, 1});
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             const double a0 = i / 3.0 + gap, a1 = (i + 1) / 3.0 - gap;
@@ -27,8 +27,8 @@ void DrawFace(Canvas& c, Point o, Point u, Point v, const Rgba& sticker, double 
                                           At(o, u, v, a0, b1)};
             // Slightly rounded: a polygon distance made smaller by a radius.
             const double radius = n / 160.0;
-            c.Fill(0, 0, n, n, [p, radius](double x, double y) { return PolygonDistance(x, y, p) - radius; },
-                   sticker);
+            c.Fill(
+                0, 0, n, n, [p, radius](double x, double y) { return PolygonDistance(x, y, p) - radius; }, sticker);
         }
 }
 

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string error;
-    bool ok = bIcons                               ? datagen::WriteIconTheme(argv[2], argv[3], &error)
+    bool ok = bIcons                              ? datagen::WriteIconTheme(argv[2], argv[3], &error)
               : std::strcmp(argv[1], "data") == 0 ? datagen::WriteDataFolder(argv[2], &error)
                                                   : datagen::WriteEmbeddedImageSource(argv[2], &error);
     if (!ok) {

@@ -47,18 +47,21 @@ void DrawGlyph(Canvas& c, char ch, double x, double y, double scale, Rgba colour
     auto it = Font().find(ch);
     if (it == Font().end()) throw std::invalid_argument("no glyph for a character");
     const auto& rows = it->second;
-    auto overlap = [](double a0, double a1, double b0, double b1) { return std::max(0.0, std::min(a1, b1) - std::max(a0, b0)); };
-    c.FillCoverage(int(x) - 1, int(y) - 1, int(x + kGlyphWidth * scale) + 2, int(y + kGlyphHeight * scale) + 2,
-                   [&](int px, int py) {
-                       double area = 0;
-                       for (int row = 0; row < kGlyphHeight; ++row)
-                           for (int col = 0; col < kGlyphWidth; ++col)
-                               if (rows[row][col] == '#')
-                                   area += overlap(px, px + 1, x + col * scale, x + (col + 1) * scale) *
-                                           overlap(py, py + 1, y + row * scale, y + (row + 1) * scale);
-                       return area;
-                   },
-                   colour);
+    auto overlap = [](double a0, double a1, double b0, double b1) {
+        return std::max(0.0, std::min(a1, b1) - std::max(a0, b0));
+    };
+    c.FillCoverage(
+        int(x) - 1, int(y) - 1, int(x + kGlyphWidth * scale) + 2, int(y + kGlyphHeight * scale) + 2,
+        [&](int px, int py) {
+            double area = 0;
+            for (int row = 0; row < kGlyphHeight; ++row)
+                for (int col = 0; col < kGlyphWidth; ++col)
+                    if (rows[row][col] == '#')
+                        area += overlap(px, px + 1, x + col * scale, x + (col + 1) * scale) *
+                                overlap(py, py + 1, y + row * scale, y + (row + 1) * scale);
+            return area;
+        },
+        colour);
 }
 
 double TextWidth(const std::string& text, double scale) {
@@ -77,28 +80,38 @@ Rgba FromHsv(double hue, double s, double v) {
     double f = h - std::floor(h);
     double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
     switch (int(h)) {
-    case 0: return {float(v), float(t), float(p), 1};
-    case 1: return {float(q), float(v), float(p), 1};
-    case 2: return {float(p), float(v), float(t), 1};
-    case 3: return {float(p), float(q), float(v), 1};
-    case 4: return {float(t), float(p), float(v), 1};
-    default: return {float(v), float(p), float(q), 1};
+        case 0:
+            return {float(v), float(t), float(p), 1};
+        case 1:
+            return {float(q), float(v), float(p), 1};
+        case 2:
+            return {float(p), float(v), float(t), 1};
+        case 3:
+            return {float(p), float(q), float(v), 1};
+        case 4:
+            return {float(t), float(p), float(v), 1};
+        default:
+            return {float(v), float(p), float(q), 1};
     }
 }
 
 Rgba CaptionColour(char kind) {
     switch (kind) {
-    case 'r':
-    case 'l': return {1.00f, 0.78f, 0.28f, 1};  // rows
-    case 'u':
-    case 'd': return {0.42f, 0.86f, 1.00f, 1};  // columns
-    default: return {1.00f, 0.52f, 0.74f, 1};   // slices
+        case 'r':
+        case 'l':
+            return {1.00f, 0.78f, 0.28f, 1};  // rows
+        case 'u':
+        case 'd':
+            return {0.42f, 0.86f, 1.00f, 1};  // columns
+        default:
+            return {1.00f, 0.52f, 0.74f, 1};  // slices
     }
 }
 
 void Polygon(Canvas& c, std::vector<Point> points, Rgba colour) {
-    c.Fill(0, 0, kPictureRegion, kPictureRegion,
-           [points](double x, double y) { return PolygonDistance(x, y, points); }, colour);
+    c.Fill(
+        0, 0, kPictureRegion, kPictureRegion, [points](double x, double y) { return PolygonDistance(x, y, points); },
+        colour);
 }
 
 // A small cube seen from above the front-right corner: white top, green
@@ -112,8 +125,9 @@ void DrawCubeIcon(Canvas& c, double cx, double top, double size) {
     Polygon(c, {m, r, rb, mb}, Rgba{0.80f, 0.08f, 0.10f, 1});
     Rgba edge{0.05f, 0.06f, 0.09f, 0.9f};
     for (auto [a, b] : {std::pair{t, r}, {r, m}, {m, l}, {l, t}, {m, mb}, {l, lb}, {r, rb}, {lb, mb}, {mb, rb}})
-        c.Fill(0, 0, kPictureRegion, kPictureRegion,
-               [a, b](double x, double y) { return SegmentDistance(x, y, a, b, 0.45); }, edge);
+        c.Fill(
+            0, 0, kPictureRegion, kPictureRegion,
+            [a, b](double x, double y) { return SegmentDistance(x, y, a, b, 0.45); }, edge);
 }
 
 }  // namespace
@@ -142,24 +156,28 @@ std::vector<uint8_t> BuildPicture(int n) {
     const std::vector<std::string>& captions = SolvingSeries(n);
     Canvas c(kPictureSize, kPictureSize);
     const Rgba background{0.09f, 0.10f, 0.16f, 1};
-    c.Fill(0, 0, kPictureSize, kPictureSize, [](double, double) { return -1.0; }, background);
+    c.Fill(
+        0, 0, kPictureSize, kPictureSize, [](double, double) { return -1.0; }, background);
 
     // The tile, framed in the sequence's own colour.
     const Rgba accent = FromHsv((n - 1) * 36.0 + 200.0, 0.70, 0.95);
-    c.Fill(0, 0, kPictureRegion, kPictureRegion,
-           [](double x, double y) { return RoundedBoxDistance(x, y, 0.5, 0.5, 64.5, 64.5, 8); }, accent);
-    c.Fill(0, 0, kPictureRegion, kPictureRegion,
-           [](double x, double y) { return RoundedBoxDistance(x, y, 2.5, 2.5, 62.5, 62.5, 6); },
-           [](double, double y) {
-               return Mix(Rgba{0.22f, 0.25f, 0.38f, 1}, Rgba{0.10f, 0.11f, 0.18f, 1}, float(y / 64.0));
-           });
+    c.Fill(
+        0, 0, kPictureRegion, kPictureRegion,
+        [](double x, double y) { return RoundedBoxDistance(x, y, 0.5, 0.5, 64.5, 64.5, 8); }, accent);
+    c.Fill(
+        0, 0, kPictureRegion, kPictureRegion,
+        [](double x, double y) { return RoundedBoxDistance(x, y, 2.5, 2.5, 62.5, 62.5, 6); },
+        [](double, double y) {
+            return Mix(Rgba{0.22f, 0.25f, 0.38f, 1}, Rgba{0.10f, 0.11f, 0.18f, 1}, float(y / 64.0));
+        });
 
     // Header: the sequence number on a badge and a small cube.
     const std::string number = std::to_string(n);
     const double numberScale = 2.0;
     const double badgeRight = 6 + TextWidth(number, numberScale) + 3.5;
-    c.Fill(0, 0, kPictureRegion, kPictureRegion,
-           [=](double x, double y) { return RoundedBoxDistance(x, y, 3.5, 3.5, badgeRight, 22, 4); }, accent);
+    c.Fill(
+        0, 0, kPictureRegion, kPictureRegion,
+        [=](double x, double y) { return RoundedBoxDistance(x, y, 3.5, 3.5, badgeRight, 22, 4); }, accent);
     DrawText(c, number, 6, 6, numberScale, Rgba{1, 1, 1, 1});
     DrawCubeIcon(c, 51, 4.5, 17);
 
@@ -189,11 +207,12 @@ std::vector<uint8_t> BuildPicture(int n) {
         double y = top + row * pitchY;
         if (cut && i == count - 1) {
             for (int dot = 0; dot < 3; ++dot)
-                c.Fill(0, 0, kPictureRegion, kPictureRegion,
-                       [=](double px, double py) {
-                           return CircleDistance(px, py, x + (1.5 + 4 * dot) * scale, y + 6 * scale, 0.9 * scale);
-                       },
-                       Rgba{0.93f, 0.94f, 0.97f, 1});
+                c.Fill(
+                    0, 0, kPictureRegion, kPictureRegion,
+                    [=](double px, double py) {
+                        return CircleDistance(px, py, x + (1.5 + 4 * dot) * scale, y + 6 * scale, 0.9 * scale);
+                    },
+                    Rgba{0.93f, 0.94f, 0.97f, 1});
             continue;
         }
         const std::string& caption = captions[size_t(i)];

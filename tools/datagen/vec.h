@@ -17,7 +17,12 @@ struct Vec3 {
     Vec3 operator-(const Vec3& b) const { return {x - b.x, y - b.y, z - b.z}; }
     Vec3 operator-() const { return {-x, -y, -z}; }
     Vec3 operator*(double f) const { return {x * f, y * f, z * f}; }
-    Vec3& operator+=(const Vec3& b) { x += b.x; y += b.y; z += b.z; return *this; }
+    Vec3& operator+=(const Vec3& b) {
+        x += b.x;
+        y += b.y;
+        z += b.z;
+        return *this;
+    }
     bool operator==(const Vec3&) const = default;
 };
 inline Vec3 operator*(double f, const Vec3& v) { return v * f; }
