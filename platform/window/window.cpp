@@ -210,6 +210,7 @@ bool PlatformInitVideo() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // A click that activates the window is also a click into it.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SkipUnreachableWayland();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         OutputDebugStringA("Platform: the video system cannot start: ");
         OutputDebugStringA(SDL_GetError());
@@ -217,9 +218,14 @@ bool PlatformInitVideo() {
         return false;
     }
     g_system.videoReady = true;
+    WatchDisplayConnection();
     static bool cleanupRegistered = false;
     if (!cleanupRegistered) {
         cleanupRegistered = true;
+        // The tables ShutDownVideo walks must outlive it: objects made
+        // before an exit handler is registered are destroyed after it runs.
+        Table();
+        Classes();
         std::atexit(&ShutDownVideo);
     }
     return true;
