@@ -14,6 +14,7 @@
 #include "app/model/hud_state.h"
 #include "app/program/vexaloid.h"
 #include "platform/base/file_write.h"
+#include "platform/base/format.h"
 #include "platform/formats/image.h"
 #include "platform/window/system.h"
 
@@ -242,14 +243,17 @@ void SaveDatedScreenshot(IDirect3DDevice9* pd3dDevice) {
     localtime_r(&now, &local);
     wchar_t strName[64];
     std::wcsftime(strName, 64, L"trevolia-%Y%m%d-%H%M%S.png", &local);
+    // Named in full, so that the messages say where.
+    wchar_t strPath[MAX_PATH];
+    const uint32_t n = GetFullPathNameW(strName, MAX_PATH, strPath, nullptr);
+    if (n == 0 || n >= MAX_PATH) std::wcscpy(strPath, strName);
     std::string strError;
-    if (!SaveBackBufferPng(pd3dDevice, strName, &strError)) {
+    if (!SaveBackBufferPng(pd3dDevice, strPath, &strError)) {
         ReportScreenshotFailure(strError);
         return;
     }
-    wchar_t strFolder[MAX_PATH] = L".";
-    GetCurrentDirectoryW(MAX_PATH, strFolder);
-    FWOutputDebugString(L"Screenshot saved to %s/%s\n", strFolder, strName);
+    const std::wstring strShown = Utf8ToWide(PlatformNativePath(strPath));
+    FWOutputDebugString(L"Screenshot saved to %s\n", strShown.c_str());
 }
 
 void WriteExitScreenshot() {

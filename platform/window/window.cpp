@@ -190,11 +190,12 @@ using namespace platform_detail;
 
 namespace {
 
-// At exit: windows still open are destroyed and SDL is shut down, which also
-// closes its connections to the display and the session bus. Calls into SDL
-// after this (such as deleting a GL context) find it stopped and do nothing.
+// At exit: SDL is shut down, which destroys the windows still open and
+// closes its connections to the display and the session bus. As at the end
+// of any process, the windows go without WM_DESTROY: no window procedure
+// runs while the program's objects are being destroyed. Calls into SDL after
+// this (such as deleting a GL context) find it stopped and do nothing.
 void ShutDownVideo() {
-    for (HWND w : AllWindows()) DestroyWindow(w);
     g_system.videoReady = false;
     SDL_Quit();
 }
@@ -222,10 +223,6 @@ bool PlatformInitVideo() {
     static bool cleanupRegistered = false;
     if (!cleanupRegistered) {
         cleanupRegistered = true;
-        // The tables ShutDownVideo walks must outlive it: objects made
-        // before an exit handler is registered are destroyed after it runs.
-        Table();
-        Classes();
         std::atexit(&ShutDownVideo);
     }
     return true;
