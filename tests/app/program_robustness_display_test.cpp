@@ -16,6 +16,7 @@
 #include "support/private_display.h"
 #include "support/program_process.h"
 #include "support/scratch_folder.h"
+#include "support/xdotool.h"
 
 namespace {
 
@@ -42,12 +43,7 @@ bool HasPng(const fs::path& file) {
 
 class ProgramRobustnessTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("trevolia-robust-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
+    void SetUp() override { dir_ = test_support::FreshTestFolder("trevolia-robust"); }
     void TearDown() override { fs::remove_all(dir_); }
 
     // The program (the build's, beside its data) in the given folder, with
@@ -173,15 +169,7 @@ TEST_F(ProgramRobustnessTest, ScreenshotThatCannotBeWrittenEndsTheRunWithCode1An
 
 // --- with a display of the test's own -----------------------------------------------------------
 
-std::string Xdotool(const std::string& args) {
-    std::string out;
-    FILE* p = popen(("xdotool " + args + " 2>/dev/null").c_str(), "r");
-    if (p == nullptr) return out;
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-    return out;
-}
+using test_support::Xdotool;
 
 // The program on an X server of the test's own, driven with xdotool.
 class ProgramOnPrivateDisplayTest : public ProgramRobustnessTest {
@@ -225,10 +213,7 @@ TEST_F(ProgramOnPrivateDisplayTest, LosingTheDisplayEndsTheProgramWithOneLineAnd
                                                      " (the X server closed it or stopped)"});
     // The picture of the last frame is taken on closing, which never came:
     // nothing was started, so nothing is left half-written.
-    std::vector<std::string> files;
-    for (const auto& entry : fs::directory_iterator(dir_)) files.push_back(entry.path().filename().string());
-    std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"stderr.txt", "stdout.txt"}));
+    EXPECT_EQ(test_support::FilesIn(dir_), (std::vector<std::string>{"stderr.txt", "stdout.txt"}));
 }
 
 TEST_F(ProgramOnPrivateDisplayTest, F12IntoAFolderThatCannotBeWrittenSaysWhyAndTheProgramGoesOn) {

@@ -22,20 +22,9 @@ using test_support::ScratchFolder;
 
 class FileWriteTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("trevolia-write-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
+    void SetUp() override { dir_ = test_support::FreshTestFolder("trevolia-write"); }
     void TearDown() override { fs::remove_all(dir_); }
 
-    static std::vector<std::string> Files(const fs::path& folder) {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
     static bool Write(const fs::path& path, const std::string& content, unsigned mode, std::string* error) {
         return WriteFileWhole(path.string(), content.data(), content.size(), mode, error);
     }
@@ -53,7 +42,7 @@ TEST_F(FileWriteTest, WritesANewFileAndReplacesAnOldOneWithTheModeLessTheUmask) 
     struct stat st {};
     ASSERT_EQ(stat((dir_ / "a.png").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(Files(dir_), std::vector<std::string>{"a.png"});
+    EXPECT_EQ(test_support::FilesIn(dir_), std::vector<std::string>{"a.png"});
 }
 
 TEST_F(FileWriteTest, AFailedWriteLeavesTheOldFileAndNoOtherAndSaysWhy) {
@@ -82,7 +71,7 @@ TEST_F(FileWriteTest, AFailedWriteLeavesTheOldFileAndNoOtherAndSaysWhy) {
         EXPECT_NE(error.find(folder.string()), std::string::npos) << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
         EXPECT_EQ(ReadTextFile(folder / "f"), "old") << c.name;
-        EXPECT_EQ(Files(folder), std::vector<std::string>{"f"}) << c.name;
+        EXPECT_EQ(scratch.Files(), std::vector<std::string>{"f"}) << c.name;
     }
 
     // A folder that does not exist.

@@ -1,12 +1,15 @@
-// Folders that refuse writes, for the tests of what the program does then:
-// a read-only one and a full disk. A full disk is a small tmpfs, which needs
-// the right to mount (root, as on CI): Ok() says whether the folder is what
-// it should be, Why() why not, so that a test can skip with that message.
+// A fresh folder for a test, and folders that refuse writes (a read-only one,
+// a full disk) for the tests of what the program does then. A full disk is a
+// small tmpfs, which needs the right to mount (root, as on CI): Ok() says
+// whether the folder is what it should be, Why() why not, so that a test can
+// skip with that message.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +17,25 @@
 #include <vector>
 
 namespace test_support {
+
+// A new, empty folder for the running test: <tmp>/<prefix>-<pid>-<test>.
+inline std::filesystem::path FreshTestFolder(const std::string& prefix) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(getpid()) + "-" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// The names of the files in a folder, sorted.
+inline std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 class ScratchFolder {
 public:
@@ -56,13 +78,7 @@ public:
     const std::string& Why() const { return why_; }
     const std::filesystem::path& Path() const { return folder_; }
 
-    // The names of the files in the folder.
-    std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder_))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }
+    std::vector<std::string> Files() const { return FilesIn(folder_); }
 
 private:
     std::filesystem::path folder_;
