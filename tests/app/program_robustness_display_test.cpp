@@ -186,8 +186,8 @@ protected:
         display_.reset();
         ProgramRobustnessTest::TearDown();
     }
-    // The program's window once it is shown (at most 30 s); empty when it
-    // never came.
+    // The program's window once it is shown (at most 3 minutes: a sanitizer
+    // build on a busy machine is slow); empty when it never came.
     static std::string WaitForWindow() {
         std::string id;
         test_support::PollUntil(
@@ -195,7 +195,7 @@ protected:
                 id = Xdotool("search --onlyvisible --name '^Trevolia$'");
                 return !id.empty();
             },
-            std::chrono::seconds(30));
+            std::chrono::minutes(3));
         return id.substr(0, id.find('\n'));
     }
 
@@ -232,7 +232,7 @@ TEST_F(ProgramOnPrivateDisplayTest, F12IntoAFolderThatCannotBeWrittenSaysWhyAndT
         Xdotool("key --window " + window + " F12");
         const bool said = test_support::PollUntil(
             [&] { return Contains(ReadTextFile(dir_ / "stderr.txt"), "the screenshot was not saved"); },
-            std::chrono::seconds(30));
+            std::chrono::minutes(3));
         EXPECT_TRUE(said) << c.name;
         const std::vector<std::string> lines = ErrorLines();
         ASSERT_EQ(lines.size(), 1u) << c.name << ": " << ReadTextFile(dir_ / "stderr.txt");

@@ -80,8 +80,9 @@ inline bool PollUntil(const std::function<bool()>& done, std::chrono::millisecon
 
 // How a process ended, as a shell reports it: its exit code, 128 + the
 // signal that ended it, or -1 when it was still running at the deadline (it
-// is then killed).
-inline int WaitForExit(pid_t pid, std::chrono::milliseconds deadline = std::chrono::seconds(60)) {
+// is then killed). The deadline only bounds a hang: a sanitizer build on a
+// busy machine takes a minute for a few frames.
+inline int WaitForExit(pid_t pid, std::chrono::milliseconds deadline = std::chrono::minutes(5)) {
     if (pid <= 0) return -1;
     int status = 0;
     const bool ended = PollUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, deadline);
