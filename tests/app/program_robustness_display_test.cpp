@@ -205,7 +205,7 @@ protected:
 
 TEST_F(ProgramOnPrivateDisplayTest, LosingTheDisplayEndsTheProgramWithOneLineAndExitCode1) {
     const pid_t pid = Start({"-screenshot:" + (dir_ / "last.png").string()});
-    ASSERT_FALSE(WaitForWindow().empty());
+    ASSERT_FALSE(WaitForWindow().empty()) << ReadTextFile(dir_ / "stderr.txt");
 
     display_.reset();                              // the X server stops
     EXPECT_EQ(test_support::WaitForExit(pid), 1);  // not 139: no crash on the way out
@@ -227,7 +227,7 @@ TEST_F(ProgramOnPrivateDisplayTest, F12IntoAFolderThatCannotBeWrittenSaysWhyAndT
         }
         const pid_t pid = Start({"-screenshot:" + (dir_ / "last.png").string()}, {}, folder);
         const std::string window = WaitForWindow();
-        ASSERT_FALSE(window.empty()) << c.name;
+        ASSERT_FALSE(window.empty()) << c.name << ": " << ReadTextFile(dir_ / "stderr.txt");
 
         Xdotool("key --window " + window + " F12");
         const bool said = test_support::PollUntil(

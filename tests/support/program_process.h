@@ -67,13 +67,13 @@ inline pid_t StartProcess(const ProcessSpec& spec) {
     return rc == 0 ? pid : -1;
 }
 
-// Calls done every 50 ms until it holds or the deadline has passed; whether
+// Calls done every 100 ms until it holds or the deadline has passed; whether
 // it held.
 inline bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
     const auto end = std::chrono::steady_clock::now() + deadline;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return true;
 }
