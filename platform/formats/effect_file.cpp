@@ -28,6 +28,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' ||
 
 // "//" and "/* */" comments.
 constexpr platform_detail::TextSyntax kEffectSyntax = {IsNameChar, false, true};
+constexpr platform_detail::TextPunctuation<Tok> kPunctuation[] = {
+    {'{', Tok::LBrace}, {'}', Tok::RBrace}, {'=', Tok::Equals}, {';', Tok::Semicolon}};
 
 // The text after a byte-order mark.
 size_t ByteOrderMarkLength(const char* text, size_t size) {
@@ -53,7 +55,7 @@ public:
             m_text.Advance(2);
             t.kind = Tok::Open;
         } else {
-            t.kind = PunctuationKind(c);
+            t.kind = platform_detail::PunctuationKind(kPunctuation, c, Tok::Other);
             // One character, or a run of name characters (e.g. "1abc") for a
             // readable message.
             if (t.kind == Tok::Other && IsNameChar(c))
@@ -103,21 +105,6 @@ public:
     }
 
 private:
-    static Tok PunctuationKind(char c) {
-        switch (c) {
-            case '{':
-                return Tok::LBrace;
-            case '}':
-                return Tok::RBrace;
-            case '=':
-                return Tok::Equals;
-            case ';':
-                return Tok::Semicolon;
-            default:
-                return Tok::Other;
-        }
-    }
-
     platform_detail::TextTokenizer m_text;
 };
 

@@ -27,6 +27,19 @@ struct TextSyntax {
 inline bool IsTextNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 inline bool IsTextDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A format's punctuation: the token kind each character stands for.
+template <class Kind>
+struct TextPunctuation {
+    char c;
+    Kind kind;
+};
+template <class Kind, size_t N>
+Kind PunctuationKind(const TextPunctuation<Kind> (&table)[N], char c, Kind other) {
+    for (const TextPunctuation<Kind>& p : table)
+        if (p.c == c) return p.kind;
+    return other;
+}
+
 class TextTokenizer {
 public:
     TextTokenizer(const char* data, size_t size, const TextSyntax& syntax)

@@ -52,6 +52,8 @@ bool IsNameChar(char c) { return IsTextNameStart(c) || IsTextDigit(c) || c == '-
 
 // Names may hold '-' and '.'; '#' and "//" start comments.
 constexpr platform_detail::TextSyntax kXFileSyntax = {IsNameChar, true, false};
+constexpr platform_detail::TextPunctuation<Tok> kPunctuation[] = {
+    {'{', Tok::LBrace}, {'}', Tok::RBrace}, {',', Tok::Separator}, {';', Tok::Separator}};
 
 class Lexer {
 public:
@@ -96,24 +98,10 @@ private:
             t.kind = Tok::Guid;
         } else {
             m_text.Advance(1);
-            t.kind = PunctuationKind(c);
+            t.kind = platform_detail::PunctuationKind(kPunctuation, c, Tok::Other);
         }
         t.length = static_cast<size_t>(m_text.Position() - t.begin);
         return t;
-    }
-
-    static Tok PunctuationKind(char c) {
-        switch (c) {
-            case '{':
-                return Tok::LBrace;
-            case '}':
-                return Tok::RBrace;
-            case ',':
-            case ';':
-                return Tok::Separator;
-            default:
-                return Tok::Other;
-        }
     }
 
     platform_detail::TextTokenizer m_text;
