@@ -13,6 +13,7 @@
 #include <cwctype>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/base/format.h"
 
@@ -215,56 +216,44 @@ Spec ParseSpec(const wchar_t** p, va_list* args) {
     return spec;
 }
 
-// "%d", "%i": the argument of the length modifier; "%ld" is 32-bit.
-void EmitSignedArg(Sink& out, const Spec& spec, va_list* args) {
-    int64_t v;
+// The integer argument of the length modifier, read as the signed or the
+// unsigned type of that size and widened to 64 bits; "%ld" is 32-bit.
+template <bool Signed>
+std::conditional_t<Signed, int64_t, uint64_t> ReadIntegerArg(const Spec& spec, va_list* args) {
+    using Int = std::conditional_t<Signed, int64_t, uint64_t>;
+    using Promoted = std::conditional_t<Signed, int, unsigned>;
+    using Char = std::conditional_t<Signed, signed char, unsigned char>;
+    using Short = std::conditional_t<Signed, short, unsigned short>;
+    using LongLong = std::conditional_t<Signed, long long, unsigned long long>;
+    using Size = std::conditional_t<Signed, ptrdiff_t, size_t>;
+    using Max = std::conditional_t<Signed, intmax_t, uintmax_t>;
+    using Int32 = std::conditional_t<Signed, int32_t, uint32_t>;
     switch (spec.length) {
         case Spec::Char:
-            v = static_cast<signed char>(va_arg(*args, int));
-            break;
+            return static_cast<Char>(va_arg(*args, Promoted));
         case Spec::Short:
-            v = static_cast<short>(va_arg(*args, int));
-            break;
+            return static_cast<Short>(va_arg(*args, Promoted));
         case Spec::LongLong:
-            v = va_arg(*args, long long);
-            break;
+            return static_cast<Int>(va_arg(*args, LongLong));
         case Spec::Size:
-            v = static_cast<int64_t>(va_arg(*args, ptrdiff_t));
-            break;
+            return static_cast<Int>(va_arg(*args, Size));
         case Spec::Max:
-            v = static_cast<int64_t>(va_arg(*args, intmax_t));
-            break;
+            return static_cast<Int>(va_arg(*args, Max));
         default:
-            v = va_arg(*args, int32_t);
-            break;
+            return static_cast<Int>(va_arg(*args, Int32));
     }
+}
+
+// "%d", "%i".
+void EmitSignedArg(Sink& out, const Spec& spec, va_list* args) {
+    const int64_t v = ReadIntegerArg<true>(spec, args);
     uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
     EmitInteger(out, spec, v < 0, mag, 10, false, true);
 }
 
 // "%u", "%x", "%X", "%o".
 void EmitUnsignedArg(Sink& out, const Spec& spec, wchar_t conv, va_list* args) {
-    uint64_t v;
-    switch (spec.length) {
-        case Spec::Char:
-            v = static_cast<unsigned char>(va_arg(*args, unsigned));
-            break;
-        case Spec::Short:
-            v = static_cast<unsigned short>(va_arg(*args, unsigned));
-            break;
-        case Spec::LongLong:
-            v = va_arg(*args, unsigned long long);
-            break;
-        case Spec::Size:
-            v = va_arg(*args, size_t);
-            break;
-        case Spec::Max:
-            v = static_cast<uint64_t>(va_arg(*args, uintmax_t));
-            break;
-        default:
-            v = va_arg(*args, uint32_t);
-            break;
-    }
+    const uint64_t v = ReadIntegerArg<false>(spec, args);
     unsigned base = conv == L'u' ? 10 : conv == L'o' ? 8 : 16;
     EmitInteger(out, spec, false, v, base, conv == L'X', false);
 }
