@@ -245,7 +245,7 @@ std::conditional_t<Signed, int64_t, uint64_t> ReadIntegerArg(const Spec& spec, v
 }
 
 // "%d", "%i".
-void EmitSignedArg(Sink& out, const Spec& spec, va_list* args) {
+void EmitSignedArg(Sink& out, const Spec& spec, wchar_t /*conv*/, va_list* args) {
     const int64_t v = ReadIntegerArg<true>(spec, args);
     uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
     EmitInteger(out, spec, v < 0, mag, 10, false, true);
@@ -294,51 +294,32 @@ void EmitFloatArg(Sink& out, const Spec& spec, wchar_t conv, va_list* args) {
     EmitFloat(out, spec, v, conv);
 }
 
-void EmitPointerArg(Sink& out, const Spec& spec, va_list* args) {
+void EmitPointerArg(Sink& out, const Spec& spec, wchar_t /*conv*/, va_list* args) {
     auto v = reinterpret_cast<uintptr_t>(va_arg(*args, void*));
     Spec ps = spec;
     ps.precision = static_cast<int>(sizeof(void*) * 2);
     EmitInteger(out, ps, false, v, 16, true, false);
 }
 
-// One conversion with its argument; false for a conversion this formatter
-// refuses (unknown ones, and "%n", which writes through a pointer).
+// The conversions by their letters, each with its emitter. Any other letter
+// is refused (unknown ones, and "%n", which writes through a pointer).
+struct Conversion {
+    const wchar_t* letters;
+    void (*emit)(Sink& out, const Spec& spec, wchar_t conv, va_list* args);
+};
+constexpr Conversion kConversions[] = {
+    {L"di", EmitSignedArg}, {L"uxXo", EmitUnsignedArg},  {L"cC", EmitCharArg},
+    {L"sS", EmitStringArg}, {L"fFeEgGaA", EmitFloatArg}, {L"p", EmitPointerArg},
+};
+
+// One conversion with its argument; false for a refused one.
 bool EmitConversion(Sink& out, const Spec& spec, wchar_t conv, va_list* args) {
-    switch (conv) {
-        case L'd':
-        case L'i':
-            EmitSignedArg(out, spec, args);
-            return true;
-        case L'u':
-        case L'x':
-        case L'X':
-        case L'o':
-            EmitUnsignedArg(out, spec, conv, args);
-            return true;
-        case L'c':
-        case L'C':
-            EmitCharArg(out, spec, conv, args);
-            return true;
-        case L's':
-        case L'S':
-            EmitStringArg(out, spec, conv, args);
-            return true;
-        case L'f':
-        case L'F':
-        case L'e':
-        case L'E':
-        case L'g':
-        case L'G':
-        case L'a':
-        case L'A':
-            EmitFloatArg(out, spec, conv, args);
-            return true;
-        case L'p':
-            EmitPointerArg(out, spec, args);
-            return true;
-        default:
-            return false;
+    for (const Conversion& c : kConversions) {
+        if (conv == 0 || std::wcschr(c.letters, conv) == nullptr) continue;
+        c.emit(out, spec, conv, args);
+        return true;
     }
+    return false;
 }
 
 HRESULT Format(Sink& out, const wchar_t* format, va_list formatArgs) {
