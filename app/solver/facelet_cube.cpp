@@ -78,6 +78,22 @@ int FaceBeforeDiagonalTurn(int f) {
     return -1;
 }
 
+std::string NameByCentres(std::string_view colours) {
+    if (colours.size() != kFaceletCount) return {};
+    std::string named(colours);
+    for (size_t i = 0; i < named.size(); ++i) {
+        int face = -1;
+        for (int f = 0; f < kFaceCount; ++f) {
+            if (colours[static_cast<size_t>(9 * f + 4)] != colours[i]) continue;
+            if (face >= 0) return {};  // two centres alike
+            face = f;
+        }
+        // A colour of no centre keeps a character that is no face letter.
+        named[i] = face >= 0 ? kFaceLetters[face] : '?';
+    }
+    return named;
+}
+
 std::string SolvedFacelets() {
     std::string s;
     for (int f = 0; f < kFaceCount; ++f) s.append(9, kFaceLetters[f]);

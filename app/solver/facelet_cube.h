@@ -66,6 +66,12 @@ FaceletPermutation SliceTurnPermutation(int f);
 std::string TurnAboutDiagonal(std::string_view facelets);
 int FaceBeforeDiagonalTurn(int f);
 
+// Names each of 54 stickers, given as colour codes (any byte per colour) in
+// facelet order, by the face whose centre has its colour: the facelet string
+// of a cube whose centres may have moved (by slice turns), solved relative
+// to its centres. Empty when two centres have the same colour.
+std::string NameByCentres(std::string_view colours);
+
 // Applies a permutation to a facelet string of 54 letters.
 void ApplyPermutation(const FaceletPermutation& perm, std::string& facelets);
 
