@@ -29,8 +29,11 @@ struct FaceTurn {
 // When to stop searching. Times are the calling thread's processor time, so
 // that a busy machine makes solving slower but not worse.
 struct SolveOptions {
-    // Stop at the first solution of at most this many face turns.
+    // Stop at the first solution of at most this many face turns, unless it
+    // is at most nShortLength: a cube that near-solved is worth the search
+    // for a shorter solution until the soft budget.
     int nGoodLength = 20;
+    int nShortLength = 14;
     // Past this time, stop at the first solution of at most nFairLength.
     double fSoftBudgetSeconds = 0.02;
     int nFairLength = 21;

@@ -72,7 +72,7 @@ public:
 
     void CheckTime() {
         const double elapsed = ThreadSeconds() - m_start;
-        if (m_best <= m_options.nGoodLength) m_stop = true;
+        if (m_best <= m_options.nGoodLength && m_best > m_options.nShortLength) m_stop = true;
         if (elapsed > m_options.fSoftBudgetSeconds && m_best <= m_options.nFairLength) m_stop = true;
         if (elapsed > m_options.fHardBudgetSeconds && m_best <= kMaxLength) m_stop = true;
     }
@@ -282,8 +282,9 @@ SolveResult SolveFacelets(std::string_view facelets, const SolveOptions& options
         result.bSolved = true;
         return result;
     }
+    const Tables& tables = GetTables();  // before the clock starts
     SearchGoal goal(options);
-    std::vector<TwoPhaseSearch> searches = SearchesOf(GetTables(), facelets, goal);
+    std::vector<TwoPhaseSearch> searches = SearchesOf(tables, facelets, goal);
     for (int depth1 = 0; depth1 < goal.Best() && !goal.Stopped(); ++depth1)
         for (TwoPhaseSearch& search : searches) search.SearchDepth(depth1);
     result.turns = goal.Solution();
