@@ -351,6 +351,9 @@ void PrintUsage(std::FILE* out) {
         std::fprintf(out, "  %-24ls %ls\n", strSyntax, strHelp);
     std::fprintf(out, "  %-24s %s\n", "-screenshot:PATH", "write the last frame drawn to PATH (PNG) on closing");
     std::fprintf(out, "  %-24s %s\n", "-help, --help", "print this text and exit");
+    std::fprintf(out,
+                 "Keys: F5 solves the cube and plays the solution (F5 again stops it), F6 plays one turn of it.\n");
+    std::fprintf(out, "The solver on the command line: trevolia_solve --help.\n");
     std::fprintf(out, "Keys, mouse and panel: see trevolia(6).\n");
 }
 
