@@ -40,6 +40,9 @@ struct SolveOptions {
     // Past this time, return the best solution found (at most 22 turns); if
     // there is none yet, go on until there is.
     double fHardBudgetSeconds = 0.3;
+    // Past this time, give up even without a solution (only damaged tables
+    // get here).
+    double fGiveUpSeconds = 5.0;
 };
 
 struct SolveResult {
@@ -52,6 +55,12 @@ struct SolveResult {
 // Solves a facelet string; error and message say what is wrong with one
 // that is no cube.
 SolveResult SolveFacelets(std::string_view facelets, const SolveOptions& options = {});
+
+// The same with tables of the caller's (SolverTables, pruning_tables.h), for
+// example damaged ones: a solution that does not solve the cube is never
+// returned.
+struct SolverTables;
+SolveResult SolveFaceletsWith(const SolverTables& tables, std::string_view facelets, const SolveOptions& options);
 
 // The solution in face-turn notation: "R U2 F'", one space between turns.
 std::string FormatTurns(const std::vector<FaceTurn>& turns);

@@ -20,4 +20,10 @@ struct PruningTables {
 };
 PruningTables BuildPruningTables(const MoveTables& moves);
 
+// Every table of the search.
+struct SolverTables {
+    MoveTables moves;
+    PruningTables pruning;
+};
+
 }  // namespace cube_solver

@@ -11,10 +11,7 @@ namespace cube_solver {
 
 namespace {
 
-struct Tables {
-    MoveTables moves;
-    PruningTables pruning;
-};
+using Tables = SolverTables;
 
 std::unique_ptr<Tables>& TableStore() {
     static std::unique_ptr<Tables> s_tables;
@@ -75,6 +72,7 @@ public:
         if (m_best <= m_options.nGoodLength && m_best > m_options.nShortLength) m_stop = true;
         if (elapsed > m_options.fSoftBudgetSeconds && m_best <= m_options.nFairLength) m_stop = true;
         if (elapsed > m_options.fHardBudgetSeconds && m_best <= kMaxLength) m_stop = true;
+        if (elapsed > m_options.fGiveUpSeconds) m_stop = true;
     }
 
 private:
@@ -269,7 +267,12 @@ size_t PrepareSolverTables() {
 
 bool SolverTablesBuilt() { return TableStore() != nullptr; }
 
-SolveResult SolveFacelets(std::string_view facelets, const SolveOptions& options) {
+namespace {
+
+// Reads and checks the line; only a cube that needs a search gets the
+// tables (from tablesOf()), so reading builds none.
+template <typename TablesOf>
+SolveResult Solve(std::string_view facelets, const SolveOptions& options, TablesOf tablesOf) {
     SolveResult result;
     const FaceletReading reading = ReadFacelets(facelets);
     if (reading.error != FaceletError::None) {
@@ -282,12 +285,13 @@ SolveResult SolveFacelets(std::string_view facelets, const SolveOptions& options
         result.bSolved = true;
         return result;
     }
-    const Tables& tables = GetTables();  // before the clock starts
+    const SolverTables& tables = tablesOf();  // before the clock starts
     SearchGoal goal(options);
     std::vector<TwoPhaseSearch> searches = SearchesOf(tables, facelets, goal);
     for (int depth1 = 0; depth1 < goal.Best() && !goal.Stopped(); ++depth1)
         for (TwoPhaseSearch& search : searches) search.SearchDepth(depth1);
     result.turns = goal.Solution();
+    // The check: the solution applied through the facelet geometry.
     ApplyTurns(result.turns, check);
     result.bSolved = !result.turns.empty() && result.turns.size() <= static_cast<size_t>(kMaxLength) && IsSolved(check);
     if (!result.bSolved) {
@@ -295,6 +299,16 @@ SolveResult SolveFacelets(std::string_view facelets, const SolveOptions& options
         result.message = "no solution found (the solver's tables are damaged)";
     }
     return result;
+}
+
+}  // namespace
+
+SolveResult SolveFacelets(std::string_view facelets, const SolveOptions& options) {
+    return Solve(facelets, options, GetTables);
+}
+
+SolveResult SolveFaceletsWith(const SolverTables& tables, std::string_view facelets, const SolveOptions& options) {
+    return Solve(facelets, options, [&]() -> const SolverTables& { return tables; });
 }
 
 std::string FormatTurns(const std::vector<FaceTurn>& turns) {

@@ -8,6 +8,7 @@
 #include "app/solver/coordinates.h"
 #include "app/solver/cube_solver.h"
 #include "app/solver/facelet_cube.h"
+#include "app/solver/pruning_tables.h"
 
 namespace cube_solver {
 namespace {
@@ -152,6 +153,34 @@ TEST(CubeSolver, TablesAreBuiltByTheFirstSolveOnly) {
     SolveFacelets("UUFUUFUUFRRRRRRRRRFFDFFDFFDDDBDDBDDBLLLLLLLLLUBBUBBUBB");
     EXPECT_TRUE(SolverTablesBuilt());
     EXPECT_LE(PrepareSolverTables(), size_t{64} << 20);
+}
+
+TEST(CubeSolver, DamagedTablesNeverGiveAWrongSolution) {
+    SolverTables tables{BuildMoveTables(), {}};
+    tables.pruning = BuildPruningTables(tables.moves);
+    // A wrong move in phase 2's corner table (in range): the search believes
+    // in solutions that are none.
+    std::mt19937_64 random(5);
+    for (size_t i = 0; i < tables.moves.corners.size(); i += 7)
+        tables.moves.corners[i] = static_cast<uint16_t>(random() % kPermCount);
+    SolveOptions quick;
+    quick.fSoftBudgetSeconds = quick.fHardBudgetSeconds = 0.01;
+    quick.fGiveUpSeconds = 0.2;
+    int nSolved = 0;
+    for (int n = 0; n < 10; ++n) {
+        const std::string state = ToFacelets(RandomCube(random));
+        const SolveResult result = SolveFaceletsWith(tables, state, quick);
+        if (!result.bSolved) {
+            EXPECT_TRUE(result.turns.empty());
+            EXPECT_EQ(result.message, "no solution found (the solver's tables are damaged)");
+            continue;
+        }
+        ++nSolved;
+        std::string after = state;
+        ApplyTurns(result.turns, after);
+        EXPECT_EQ(after, kSolved);
+    }
+    EXPECT_LT(nSolved, 10) << "the damage went unnoticed by the search";
 }
 
 }  // namespace
