@@ -19,6 +19,7 @@
 
 namespace {
 
+using model_test::PutSolvedCube;
 using model_test::Tag;
 
 constexpr UINT kF5 = 0x74;
@@ -89,17 +90,6 @@ TEST(CubeFacelets, EveryModelQuarterTurnIsAFaceOrSliceTurn) {
     for (int f = 0; f < cube_solver::kFaceCount; ++f)
         EXPECT_EQ(PermutationOfModelTurn(ModelTurnOfFace(f)), cube_solver::FaceTurnPermutation(f))
             << cube_solver::kFaceLetters[f];
-}
-
-// The program's solved cube: slot j of every cubelet has colour j.
-void PutSolvedCube() {
-    for (int32_t k = 0; k < kCubeletCount; ++k)
-        for (int32_t j = 0; j < kFaceSlotCount; ++j) {
-            FaceMaterial m{};
-            m.Diffuse = {static_cast<float>(j) / 6.0f, 0.5f, 0.25f, 1.0f};
-            CubeletFaces(k)[j] = m;
-            g_InitialMaterials[k][j] = m;
-        }
 }
 
 class SolutionPlayerTest : public ::testing::Test {
