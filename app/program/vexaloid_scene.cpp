@@ -107,6 +107,9 @@ void RenderHud(double fTime) {
     DrawHudLine(m_pFont2, g_strTimeText, 20, 5, bNegative ? kTimeNegativeColour : kTimeColour);
     DrawHudLine(m_pFont2, g_strMovesText, 20, 80, kMovesColour);
     if (g_strSolvedText[0] != L'\0') DrawHudLine(m_pFont, g_strSolvedText, 20, 160, kSolvedColour);
+    wchar_t strSolving[kHudTextLength];
+    FormatSolvingText(strSolving);
+    if (strSolving[0] != L'\0') DrawHudLine(m_pFont, strSolving, 20, 210, kSolvedColour);
     if (g_bShowCredits) {
         DrawHudLine(m_pFont, g_strCredits[0], 400, 5, kCreditColour);
         DrawHudLine(m_pFont, g_strCredits[1], 400, 45, kCreditColour);
