@@ -16,6 +16,8 @@ FUZZ_TARGETS ?= xfile effect image
 FUZZ_FLAGS   ?= -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer
 # Window and device tests need an X server; run them on a private virtual one.
 HEADLESS   ?= xvfb-run -a -s "-screen 0 1280x1024x24"
+# make run waits for the display's vertical blank (README: "Vertical sync").
+ARGS       ?= -forcevsync:1
 
 .PHONY: all deps build run test test-normal test-sanitize build-sanitize bench fuzz package format format-check clean
 
