@@ -212,7 +212,10 @@ private:
         // Not every system lets the interval be chosen; drawing goes on.
         SDL_GL_SetSwapInterval(pp.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     }
-    bool BuildBuiltinPrograms();
+    // Builds the built-in program, smooth (0) or flat (1). The smooth one is
+    // built with the device; the flat one at its first draw (the driver
+    // compiles every program, and few callers ever shade flat).
+    bool BuildBuiltinProgram(int flat);
 
     void BindDrawFbo(GLuint fbo) {
         if (m_shadow.drawFbo != fbo) {
