@@ -19,7 +19,10 @@
 
 namespace platform_detail {
 
-constexpr size_t kStreamBufferSize = 4u << 20;
+// The stream buffer's first size. Every byte of it becomes resident as the
+// ring goes round; a frame of the program writes far less than half of it,
+// and a draw larger than half of it makes it grow.
+constexpr size_t kStreamBufferSize = 1u << 20;
 
 // Pre-transformed vertices are converted to this layout on their way into
 // the stream buffer; `stage` carries texture stage 0's setup, so consecutive
