@@ -13,6 +13,7 @@
 #include "app/model/turn_animation.h"
 #include "app/model/turn_history.h"
 #include "platform/window/system.h"
+#include "platform/window/window.h"
 
 #undef FW_TRACE_FILE
 #define FW_TRACE_FILE "vexaloid"
@@ -208,11 +209,26 @@ void VexaloidSetUp() {
 int VexaloidRun() {
     // A failed step makes the later ones fail at once; the exit code tells.
     FWInit(true, true, true, true);
+    if (!CanRunHere()) return 1;
     FWCreateWindow(L"Trevolia", nullptr, nullptr, nullptr, CW_USEDEFAULT, CW_USEDEFAULT);
     FWCreateDevice(D3DADAPTER_DEFAULT, true, 640, 480, IsDeviceAcceptable, ModifyDeviceSettings, nullptr);
     FWMainLoop(nullptr);
 
-    return FWGetExitCode();
+    // A picture asked for with "-screenshot" that could not be written fails
+    // an otherwise good run.
+    const int nExitCode = FWGetExitCode();
+    return nExitCode == 0 && ExitScreenshotFailed() ? 1 : nExitCode;
+}
+
+bool CanRunHere() {
+    // Without a display nobody sees the window or can close it, and only
+    // "-quitafterframe" ends such a run (with "-screenshot" it leaves a picture).
+    if (FWGetQuitAfterFrame() != 0 || PlatformHasDisplay()) return true;
+    std::fprintf(stderr,
+                 "trevolia: needs a display to show its window (%s); for a picture without one: "
+                 "trevolia -quitafterframe:60 -screenshot:shot.png\n",
+                 PlatformNoDisplayReason().c_str());
+    return false;
 }
 
 void InitApp() {

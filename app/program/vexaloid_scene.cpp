@@ -13,6 +13,8 @@
 #include "app/model/game_reset.h"
 #include "app/model/hud_state.h"
 #include "app/program/vexaloid.h"
+#include "platform/base/file_write.h"
+#include "platform/base/format.h"
 #include "platform/formats/image.h"
 #include "platform/window/system.h"
 
@@ -73,6 +75,13 @@ bool s_bScreenshotRequested = false;
 // Whether a frame has been drawn on the current device (for the screenshot
 // taken when the device goes away).
 bool s_bFrameRendered = false;
+
+// Whether the picture of "-screenshot:" could not be written.
+bool s_bExitScreenshotFailed = false;
+
+void ReportScreenshotFailure(const std::string& strWhy) {
+    std::fprintf(stderr, "trevolia: the screenshot was not saved: %s\n", strWhy.c_str());
+}
 
 // Traces a failed call on cubelet k; the call's text has two "%d": the
 // cubelet's index, then its code.
@@ -248,22 +257,29 @@ void SaveDatedScreenshot(IDirect3DDevice9* pd3dDevice) {
     localtime_r(&now, &local);
     wchar_t strName[64];
     std::wcsftime(strName, 64, L"trevolia-%Y%m%d-%H%M%S.png", &local);
-    if (SUCCEEDED(SaveBackBufferPng(pd3dDevice, strName))) {
-        wchar_t strFolder[MAX_PATH] = L".";
-        GetCurrentDirectoryW(MAX_PATH, strFolder);
-        FWOutputDebugString(L"Screenshot saved to %s/%s\n", strFolder, strName);
-    } else {
-        FWOutputDebugString(L"Could not save the screenshot %s\n", strName);
+    // Named in full, so that the messages say where.
+    wchar_t strPath[MAX_PATH];
+    const uint32_t n = GetFullPathNameW(strName, MAX_PATH, strPath, nullptr);
+    if (n == 0 || n >= MAX_PATH) std::wcscpy(strPath, strName);
+    std::string strError;
+    if (!SaveBackBufferPng(pd3dDevice, strPath, &strError)) {
+        ReportScreenshotFailure(strError);
+        return;
     }
+    const std::wstring strShown = Utf8ToWide(PlatformNativePath(strPath));
+    FWOutputDebugString(L"Screenshot saved to %s\n", strShown.c_str());
 }
 
 void WriteExitScreenshot() {
     if (g_Options.strScreenshot[0] == L'\0' || !s_bFrameRendered) return;
     IDirect3DDevice9* pd3dDevice = FWGetD3DDevice();
-    if (pd3dDevice == nullptr || FAILED(SaveBackBufferPng(pd3dDevice, g_Options.strScreenshot)))
-        std::fprintf(stderr, "trevolia: could not write the screenshot %s\n",
-                     PlatformNativePath(g_Options.strScreenshot).c_str());
+    std::string strError = "no device to read the frame from";
+    if (pd3dDevice != nullptr && SaveBackBufferPng(pd3dDevice, g_Options.strScreenshot, &strError)) return;
+    s_bExitScreenshotFailed = true;
+    ReportScreenshotFailure(strError);
 }
+
+bool ExitScreenshotFailed() { return s_bExitScreenshotFailed; }
 
 void OnDestroyDevice(void* /*pUserContext*/) {
     s_bFrameRendered = false;
@@ -443,22 +459,17 @@ POINT HudGridPoint(float W, float H, int X, int Y) {
     return POINT{static_cast<LONG>(x), static_cast<LONG>(y)};
 }
 
-HRESULT SaveBackBufferPng(IDirect3DDevice9* pd3dDevice, const wchar_t* strPath) {
+bool SaveBackBufferPng(IDirect3DDevice9* pd3dDevice, const wchar_t* strPath, std::string* pstrError) {
     std::vector<uint8_t> rgba;
     UINT width = 0, height = 0;
-    if (FAILED(pd3dDevice->ReadBackBuffer(&rgba, &width, &height)) || width == 0 || height == 0) return E_FAIL;
-    const std::vector<uint8_t> png = ImageEncodePng(width, height, rgba.data(), false);
-    if (png.empty()) return E_FAIL;
-
-    const std::string path = PlatformNativePath(strPath);
-    const std::string temp = path + ".part";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (f == nullptr) return E_FAIL;
-    const bool bWritten = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    const bool bClosed = std::fclose(f) == 0;
-    if (!bWritten || !bClosed || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return E_FAIL;
+    if (FAILED(pd3dDevice->ReadBackBuffer(&rgba, &width, &height)) || width == 0 || height == 0) {
+        *pstrError = "the frame could not be read back";
+        return false;
     }
-    return S_OK;
+    const std::vector<uint8_t> png = ImageEncodePng(width, height, rgba.data(), false);
+    if (png.empty()) {
+        *pstrError = "the frame could not be encoded";
+        return false;
+    }
+    return WriteFileWhole(PlatformNativePath(strPath), png.data(), png.size(), 0666, pstrError);
 }

@@ -169,6 +169,8 @@ bool FWGetShowMsgBoxOnError();
 bool FWGetAutomation();
 bool FWGetHandleDefaultHotkeys();
 int FWGetExitCode();
+// The frame after which the main loop shuts down ("-quitafterframe:n"); 0 = none.
+int FWGetQuitAfterFrame();
 
 bool FWIsWindowed();
 bool FWIsActive();
