@@ -118,6 +118,21 @@ extern wchar_t g_strSolvedText[];
 // these.
 bool HandlePlayerKey(UINT nChar, bool bShift, bool bControl);
 
+// F5 solves the cube and plays the solution (F5 again stops it after the
+// animating turn); F6 plays the first quarter turn of a fresh solution as a
+// hint. Neither does anything on a solved cube, while a turn or sequence
+// runs, or while the settings dialog is shown. True when the key was one of
+// these.
+bool HandleSolveKey(UINT nChar);
+
+// The frame move: the cube model's, then the next turn of a playing
+// solution.
+void OnProgramFrameMove(IDirect3DDevice9* pd3dDevice, double fTime, float fElapsedTime, void* pUserContext);
+
+// The HUD line of a playing solution, "solving: <k> of <n>"; empty while
+// none plays.
+void FormatSolvingText(wchar_t* strText);
+
 // Every completed quarter turn: the undo history and the solved watch; the
 // solved line goes at the next turn.
 void OnQuarterTurnCommitted(int32_t k);
