@@ -21,8 +21,8 @@ std::string WithSwapped(std::string s, int a, int b) {
 }
 
 // Solves, applies the solution to the state and expects the solved cube.
-void ExpectSolves(const std::string& state, size_t nMaxTurns) {
-    const SolveResult result = SolveFacelets(state);
+void ExpectSolves(const std::string& state, size_t nMaxTurns, const SolveOptions& options = {}) {
+    const SolveResult result = SolveFacelets(state, options);
     ASSERT_TRUE(result.bSolved) << state << ": " << result.message;
     EXPECT_LE(result.turns.size(), nMaxTurns) << state;
     std::string after = state;
@@ -139,8 +139,13 @@ TEST(CubeSolver, InvalidLinesSayWhy) {
 }
 
 TEST(CubeSolver, RandomStatesAreSolvedInAtMost21Turns) {
+    // Whatever the time it takes (a sanitizer build is many times slower):
+    // the time budgets only decide between 20 and 21.
+    SolveOptions untimed;
+    untimed.nGoodLength = 21;
+    untimed.fSoftBudgetSeconds = untimed.fHardBudgetSeconds = untimed.fGiveUpSeconds = 1e9;
     std::mt19937_64 random(2026);
-    for (int n = 0; n < 200; ++n) ExpectSolves(ToFacelets(RandomCube(random)), 21);
+    for (int n = 0; n < 200; ++n) ExpectSolves(ToFacelets(RandomCube(random)), 21, untimed);
 }
 
 TEST(CubeSolver, TablesAreBuiltByTheFirstSolveOnly) {
