@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "app/model/counted_turns.h"
 #include "app/model/game_reset.h"
 #include "app/model/hud_state.h"
 #include "app/model/model_hooks.h"
@@ -11,6 +12,7 @@
 #include "app/model/solved_check.h"
 #include "app/model/turn_animation.h"
 #include "app/model/turn_history.h"
+#include "app/model/view_axes.h"
 #include "platform/window/system.h"
 
 #undef FW_TRACE_FILE
@@ -75,9 +77,13 @@ constexpr UINT VK_F12_KEY = 0x7B;
 
 void SetSpeedSlider(int32_t nValue) { g_HUD.GetSlider(IDC_SPEED)->SetValue(nValue); }
 
-void CameraFrameMove(float fElapsedTime) { g_Camera.FrameMove(fElapsedTime); }
+void CameraFrameMove(float fElapsedTime) {
+    g_Camera.FrameMove(fElapsedTime);
+    AdvanceViewTurn(fElapsedTime);
+}
 
-// A letter of cube notation: the panel button it presses, and with Shift.
+// A letter of cube notation: the panel button it stands for in a view whose
+// axes are the nearest ones, and with Shift.
 struct NotationKey {
     UINT nKey;
     PanelCaption turn;
@@ -91,6 +97,13 @@ constexpr NotationKey kNotationKeys[] = {
     {'S', PanelCaption::f2, PanelCaption::b2},
 };
 
+// The whole-cube turns of cube notation.
+struct ViewTurnKey {
+    UINT nKey;
+    WholeCubeAxis axis;
+};
+constexpr ViewTurnKey kViewTurnKeys[] = {{'X', WholeCubeAxis::X}, {'Y', WholeCubeAxis::Y}, {'Z', WholeCubeAxis::Z}};
+
 }  // namespace
 
 void ForgetTurns() {
@@ -102,13 +115,7 @@ void ForgetTurns() {
 void OnQuarterTurnCommitted(int32_t k) {
     g_strSolvedText[0] = L'\0';
     TurnHistoryOnCommitted(k);
-    if (SolvedWatchOnTurnCommitted()) {
-        wchar_t strTime[kHudTextLength];
-        bool bNegative = false;
-        FormatDuration(FWGetTime(), strTime, &bNegative);
-        std::swprintf(g_strSolvedText, kHudTextLength, L"solved in %ls with %ld moves", strTime,
-                      static_cast<long>(g_nMoves));
-    }
+    if (SolvedWatchOnTurnCommitted()) FormatSolvedLine(FWGetTime(), g_nMoves, g_strSolvedText);
 }
 
 bool HandlePlayerKey(UINT nChar, bool bShift, bool bControl) {
@@ -119,14 +126,18 @@ bool HandlePlayerKey(UINT nChar, bool bShift, bool bControl) {
     }
     for (const NotationKey& key : kNotationKeys) {
         if (key.nKey != nChar) continue;
-        StartPanelTurn(bShift ? key.inverse : key.turn);
-        ++g_nMoves;
+        // While the whole cube turns no layer is on top.
+        if (!ViewTurnRunning())
+            StartCountedModelTurn(ModelTurnForCaption(bShift ? key.inverse : key.turn, NearestViewAxes(g_mOrient)));
+        return true;
+    }
+    for (const ViewTurnKey& key : kViewTurnKeys) {
+        if (key.nKey != nChar) continue;
+        StartViewTurn(key.axis, bShift);
         return true;
     }
     return false;
 }
-
-namespace {}  // namespace
 
 int VexaloidMain() {
     const std::vector<std::wstring> args = GetCommandLineArguments();
@@ -239,8 +250,7 @@ float TurnSpeedForSlider(int v) {
 void OnGUIEvent(UINT /*nEvent*/, int nControlID, CFWControl* /*pControl*/, void* /*pUserContext*/) {
     PanelCaption caption;
     if (PanelCaptionForCommand(nControlID, &caption)) {
-        StartPanelTurn(caption);
-        ++g_nMoves;
+        StartCountedPanelTurn(caption);
         return;
     }
     if (nControlID >= IDC_PICTURE_FIRST && nControlID <= IDC_PICTURE_LAST) {
@@ -273,10 +283,16 @@ void OnGUIEvent(UINT /*nEvent*/, int nControlID, CFWControl* /*pControl*/, void*
 }
 
 void KeyboardProc(UINT nChar, bool bKeyDown, bool bAltDown, void* /*pUserContext*/) {
+    HandleKey(nChar, bKeyDown, bAltDown, (GetKeyState(VK_SHIFT) & 0x8000) != 0,
+              (GetKeyState(VK_CONTROL) & 0x8000) != 0);
+}
+
+void HandleKey(UINT nChar, bool bKeyDown, bool bAltDown, bool bShift, bool bControl) {
     if (bKeyDown && nChar == VK_SPACE_KEY) g_bShowCredits = !g_bShowCredits;
-    if (bKeyDown && nChar == VK_F12_KEY) RequestScreenshot();
-    if (bKeyDown && !bAltDown)
-        HandlePlayerKey(nChar, (GetKeyState(VK_SHIFT) & 0x8000) != 0, (GetKeyState(VK_CONTROL) & 0x8000) != 0);
+    // The keys for players rest while the settings dialog is shown.
+    if (!bKeyDown || g_SettingsDlg.IsActive()) return;
+    if (nChar == VK_F12_KEY) RequestScreenshot();
+    if (!bAltDown) HandlePlayerKey(nChar, bShift, bControl);
 }
 
 LRESULT MsgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, bool* pbNoFurtherProcessing,
@@ -288,14 +304,21 @@ LRESULT MsgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, bool* pbNoFu
 
     // While the settings dialog is shown it alone sees the messages.
     if (g_SettingsDlg.IsActive()) {
+        DropStickerGrab();
         g_SettingsDlg.MsgProc(hWnd, uMsg, wParam, lParam);
         return 0;
     }
+
+    // A sticker held with Shift follows the pointer over the panel too.
+    if (FollowStickerGrab(hWnd, uMsg, wParam, lParam)) return 0;
 
     *pbNoFurtherProcessing = g_HUD.MsgProc(hWnd, uMsg, wParam, lParam);
     if (*pbNoFurtherProcessing) return 0;
     *pbNoFurtherProcessing = g_SampleUI.MsgProc(hWnd, uMsg, wParam, lParam);
     if (*pbNoFurtherProcessing) return 0;
+
+    // Shift and the left button grab a sticker instead of turning the cube.
+    if (GrabSticker(hWnd, uMsg, wParam, lParam)) return 0;
 
     g_Camera.HandleMessages(hWnd, uMsg, wParam, lParam);
     return 0;

@@ -176,6 +176,7 @@ HRESULT OnCreateDevice(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC* /*pB
 
     for (int i = 0; i < kCubeletCount; ++i)
         for (int j = 0; j < kFaceSlotCount; ++j) g_InitialMaterials[i][j] = m_Cube[i].m_Mesh.m_pMaterials[j];
+    CollectPickGeometry();
 
     return S_OK;
 }
@@ -227,6 +228,7 @@ void OnLostDevice(void* /*pUserContext*/) {
 }
 
 void RequestScreenshot() { s_bScreenshotRequested = true; }
+bool ScreenshotRequested() { return s_bScreenshotRequested; }
 
 void SaveDatedScreenshot(IDirect3DDevice9* pd3dDevice) {
     const std::time_t now = std::time(nullptr);
@@ -291,6 +293,7 @@ void OnFrameRender(IDirect3DDevice9* pd3dDevice, double fTime, float fElapsedTim
     mWorldViewProjection = mWorld * mView * mProj;
 
     SetViewOrientation(mWorld);
+    RememberDrawnCube(mWorldViewProjection, BildBreite, BildHoehe);
 
     if (FAILED(pd3dDevice->BeginScene())) return;
 

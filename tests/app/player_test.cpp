@@ -78,14 +78,14 @@ TEST_F(PlayerTest, EachLetterTurnsLikeItsPanelButtonInAnyView) {
                 EXPECT_EQ(RunningTurn(), byButton) << c.letter << (shift ? "'" : "");
                 EXPECT_NE(byButton, -1);
                 EXPECT_EQ(g_nMoves, 1);
-                // A letter while the turn runs starts nothing and still counts.
+                // A letter while the turn runs starts nothing and is no move.
                 HandlePlayerKey(static_cast<UINT>(c.letter), !shift, false);
                 EXPECT_EQ(RunningTurn(), byButton);
-                EXPECT_EQ(g_nMoves, 2);
+                EXPECT_EQ(g_nMoves, 1);
             }
         }
     }
-    EXPECT_FALSE(HandlePlayerKey('X', false, false));
+    EXPECT_FALSE(HandlePlayerKey('K', false, false));
     EXPECT_FALSE(HandlePlayerKey('U', false, true));  // Ctrl+U is no turn
 }
 
