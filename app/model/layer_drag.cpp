@@ -173,15 +173,19 @@ int32_t DragTurn(const ScreenProjection& screen, const StickerHit& hit, float dx
     D3DXVECTOR2 from;
     if (!ProjectToScreen(screen, hit.vPoint, &from)) return -1;
 
-    // A small step of each candidate turn, seen on screen.
+    // A small step of each candidate turn, seen on screen. A turn about an
+    // axis in the face's plane slides every sticker of the face the same
+    // way across it: axis x outward normal for sense +.
     constexpr float kStep = 0.01f;
+    const SlotDirection& face = kSlotDirection[hit.nSlot];
+    const D3DXVECTOR3 normal = UnitVector(face.axis) * static_cast<float>(face.nSign);
     int32_t best = -1;
     float bestCosine = -2.0f;
     for (CubeAxis axis : {CubeAxis::X, CubeAxis::Y, CubeAxis::Z}) {
-        if (axis == kSlotDirection[hit.nSlot].axis) continue;
+        if (axis == face.axis) continue;
         const D3DXVECTOR3 e = UnitVector(axis);
-        D3DXVECTOR3 velocity;  // of the point under a turn in sense +
-        D3DXVec3Cross(&velocity, &e, &hit.vPoint);
+        D3DXVECTOR3 velocity;
+        D3DXVec3Cross(&velocity, &e, &normal);
         for (TurnSense sense : {TurnSense::Plus, TurnSense::Minus}) {
             const float s = sense == TurnSense::Plus ? kStep : -kStep;
             D3DXVECTOR2 to;

@@ -13,9 +13,10 @@
 // face whose direction the hit point lies furthest along.
 //
 // The turn: of the four quarter turns whose layer holds the grabbed cubelet
-// and whose axis lies in the grabbed face's plane, the one that moves the
-// grabbed point on screen in the direction closest to the drag's. Layer and
-// sense both follow from it, in any view.
+// and whose axis lies in the grabbed face's plane, the one that slides the
+// grabbed sticker across its face, as seen on screen at the grabbed point,
+// in the direction closest to the drag's. Layer and sense both follow from
+// it, in any view.
 #pragma once
 
 #include <cstdint>

@@ -106,6 +106,11 @@ constexpr ViewTurnKey kViewTurnKeys[] = {{'X', WholeCubeAxis::X}, {'Y', WholeCub
 
 }  // namespace
 
+D3DXMATRIX SeenOrientation() {
+    // Only the 3 x 3 part counts: the view's translation moves no axis.
+    return g_mOrient * *g_Camera.GetViewMatrix();
+}
+
 void ForgetTurns() {
     TurnHistoryClear();
     SolvedWatchStop();
@@ -128,7 +133,8 @@ bool HandlePlayerKey(UINT nChar, bool bShift, bool bControl) {
         if (key.nKey != nChar) continue;
         // While the whole cube turns no layer is on top.
         if (!ViewTurnRunning())
-            StartCountedModelTurn(ModelTurnForCaption(bShift ? key.inverse : key.turn, NearestViewAxes(g_mOrient)));
+            StartCountedModelTurn(
+                ModelTurnForCaption(bShift ? key.inverse : key.turn, NearestViewAxes(SeenOrientation())));
         return true;
     }
     for (const ViewTurnKey& key : kViewTurnKeys) {

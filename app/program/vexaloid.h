@@ -107,6 +107,11 @@ extern wchar_t g_strSolvedText[];
 // undoes, Ctrl+Y and Ctrl+Shift+Z redo. True when the key was one of these.
 bool HandlePlayerKey(UINT nChar, bool bShift, bool bControl);
 
+// The cube's orientation as the player sees it in the last rendered frame:
+// the model's world rotation (g_mOrient) followed by the camera's view, so
+// its rows are the model axes in screen terms (x right, y up, z away).
+D3DXMATRIX SeenOrientation();
+
 // Every completed quarter turn: the undo history and the solved watch; the
 // solved line goes at the next turn.
 void OnQuarterTurnCommitted(int32_t k);

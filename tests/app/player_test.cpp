@@ -3,6 +3,9 @@
 // Mix. No window: the model, the callbacks and frame moves only.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <vector>
 
 #include "app/model/game_reset.h"
@@ -31,6 +34,9 @@ void PutSolvedCube() {
 class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A solve writes the personal bests: into a folder of the test's own.
+        stateDir_ = std::filesystem::temp_directory_path() / ("trevolia-player-" + std::to_string(getpid()));
+        setenv("XDG_STATE_HOME", stateDir_.c_str(), 1);
         g_CubeModelHooks = CubeModelHooks{};
         g_CubeModelHooks.pfnTurnCommitted = OnQuarterTurnCommitted;
         PutSolvedCube();
@@ -38,7 +44,13 @@ protected:
         ForgetTurns();
         SetViewOrientation(model_test::Identity());
     }
-    void TearDown() override { g_CubeModelHooks = CubeModelHooks{}; }
+    void TearDown() override {
+        g_CubeModelHooks = CubeModelHooks{};
+        unsetenv("XDG_STATE_HOME");
+        std::filesystem::remove_all(stateDir_);
+    }
+
+    std::filesystem::path stateDir_;
 
     // Runs frame moves until no turn animates (each frame completes a turn
     // at the default speed).
