@@ -344,7 +344,11 @@ void PrintUsage(std::FILE* out) {
         std::fprintf(out, "  %-24ls %ls\n", strSyntax, strHelp);
     std::fprintf(out, "  %-24s %s\n", "-screenshot:PATH", "write the last frame drawn to PATH (PNG) on closing");
     std::fprintf(out, "  %-24s %s\n", "-help, --help", "print this text and exit");
-    std::fprintf(out, "Keys, mouse and panel: see trevolia(6).\n");
+    std::fprintf(out,
+                 "Playing: Shift + left drag on a sticker turns its layer; U D E R L M F B S turn layers as seen,\n"
+                 "X Y Z the whole cube (Shift: the other way); Ctrl+Z undoes. A cube solved after Mix is timed\n"
+                 "against your personal bests in $XDG_STATE_HOME/trevolia/bests (else ~/.local/state/trevolia/).\n"
+                 "Keys, mouse and panel: see trevolia(6).\n");
 }
 
 bool VexaloidParseOptions(const std::vector<std::wstring>& args, VexaloidOptions* pOptions,

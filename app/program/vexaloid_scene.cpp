@@ -44,9 +44,9 @@ const D3DXVECTOR4 ambient = {0.9f, 0.9f, 0.9f, 1.0f};
 D3DXMATRIX mWorld, mView, mProj, mWorldViewProjection, mWorldView;
 
 const wchar_t* const g_strCredits[3] = {
-    L"Trevolia 0.1",
-    L"C++20 on SDL2 and OpenGL 3.3",
-    L"Space hides these lines, F2 changes the device",
+    L"Trevolia 0.1, SDL2 + OpenGL 3.3",
+    L"Shift+drag: a layer; X Y Z: the cube",
+    L"Solve a Mix for a personal best",
 };
 
 namespace {
