@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "app/model/quarter_turns.h"
-#include "app/model/turn_animation.h"
 
 namespace {
 

@@ -120,14 +120,6 @@ int32_t ModelTurnForCaption(PanelCaption caption, const ViewAxes& axes) {
     return FindModelTurn(modelAxis, sense > 0 ? TurnSense::Plus : TurnSense::Minus, layer);
 }
 
-int32_t FindModelTurn(CubeAxis axis, TurnSense sense, int32_t nLayer) {
-    for (int32_t k = 0; k < kModelTurnCount; ++k) {
-        const ModelTurn& t = GetModelTurn(k);
-        if (t.axis == axis && t.sense == sense && t.nLayer == nLayer) return k;
-    }
-    return -1;
-}
-
 bool StartModelTurn(int32_t k) {
     if (k < 0 || k >= kModelTurnCount) return false;
     if (g_bTurnRunning[k] || g_bTurning) return false;

@@ -75,10 +75,6 @@ bool StartPanelTurn(PanelCaption caption);
 // missing.
 int32_t ModelTurnForCaption(PanelCaption caption, const ViewAxes& axes);
 
-// The model turn of a layer (code digit nLayer along the axis) and sense;
-// -1 for a digit outside 1 ... 3.
-int32_t FindModelTurn(CubeAxis axis, TurnSense sense, int32_t nLayer);
-
 // The application's frame-move callback. In this order: the camera's frame
 // move (through g_CubeModelHooks), matWorld := identity, the advance of the
 // running turn (with its completion: commit and OnTurnFinished), every
