@@ -218,6 +218,7 @@ TEST(VexaloidProgram, StickersAreHitOnTheDrawnMeshesAndTheSettingsDialogStopsEve
     };
     std::vector<std::pair<const char*, bool>> unchanged;
     int nDragTurn = -1, nMovesAfterDrag = -1;
+    bool bBusyDragIgnored = false, bSequenceDragIgnored = false;
     // 0.05 s a frame: a quarter turn takes 11 frames.
     const int rc = RunProgram(60, {L"-constantframetime:0.05"}, [&](int n) {
         if (n == 3) {
@@ -257,6 +258,17 @@ TEST(VexaloidProgram, StickersAreHitOnTheDrawnMeshesAndTheSettingsDialogStopsEve
             for (int32_t k = 0; k < kModelTurnCount; ++k)
                 if (g_bTurnRunning[k]) nDragTurn = k;
             nMovesAfterDrag = g_nMoves;
+            // Again while that turn animates: nothing.
+            ShiftDrag(DrawnAt(D3DXVECTOR3(0, -1, -1.5f)));
+            bBusyDragIgnored = g_nMoves == nMovesAfterDrag && g_bTurnRunning[nDragTurn < 0 ? 0 : nDragTurn];
+        }
+        if (n == 50) {
+            // A sequence waiting after a step that could not start: nothing.
+            g_nSeqStep[0] = 2;
+            const int32_t nBefore = g_nMoves;
+            ShiftDrag(DrawnAt(D3DXVECTOR3(0, -1, -1.5f)));
+            bSequenceDragIgnored = !g_bTurning && g_nMoves == nBefore;
+            g_nSeqStep[0] = 0;
         }
     });
     ASSERT_EQ(rc, 0);
@@ -271,6 +283,8 @@ TEST(VexaloidProgram, StickersAreHitOnTheDrawnMeshesAndTheSettingsDialogStopsEve
     for (const auto& [what, bUnchanged] : unchanged) EXPECT_TRUE(bUnchanged) << what;
     EXPECT_EQ(nDragTurn, 0) << "the top row, its front to the right";
     EXPECT_EQ(nMovesAfterDrag, 2);
+    EXPECT_TRUE(bBusyDragIgnored);
+    EXPECT_TRUE(bSequenceDragIgnored);
 }
 
 }  // namespace
