@@ -1,6 +1,7 @@
 #include "app/model/layer_drag.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "app/model/quarter_turns.h"
 

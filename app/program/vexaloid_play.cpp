@@ -116,7 +116,7 @@ void AdvanceViewTurn(float fElapsedTime) {
 
 void CollectPickGeometry() {
     for (int32_t k = 0; k < kCubeletCount; ++k) {
-        TakeTriangles(m_Cube[k].m_Mesh.GetMesh(), &s_PickTriangles[k]);
+        TakeTriangles(g_CubeletMesh[k].GetMesh(), &s_PickTriangles[k]);
         s_PickGeometry[k] = {s_PickTriangles[k].data(), static_cast<int32_t>(s_PickTriangles[k].size())};
     }
 }

@@ -39,6 +39,7 @@ protected:
         setenv("XDG_STATE_HOME", stateDir_.c_str(), 1);
         g_CubeModelHooks = CubeModelHooks{};
         g_CubeModelHooks.pfnTurnCommitted = OnQuarterTurnCommitted;
+        g_CubeModelHooks.pfnTurnFinished = OnTurnFinished;
         PutSolvedCube();
         ResetGameState();
         ForgetTurns();
