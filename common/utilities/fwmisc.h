@@ -354,6 +354,10 @@ public:
     float GetRadius() const { return m_fRadius; }
 
 protected:
+    // The model rotation's translation := the look-at point, and the world
+    // matrix from it (the model centre moved to that point).
+    void PlaceModelAtLookAt();
+
     CD3DArcBall m_WorldArcBall;
     CD3DArcBall m_ViewArcBall;
     D3DXVECTOR3 m_vModelCenter;

@@ -526,6 +526,10 @@ void CModelViewerCamera::FrameMove(float fElapsedTime) {
     m_mModelRot._21 = vY.x, m_mModelRot._22 = vY.y, m_mModelRot._23 = vY.z;
     m_mModelRot._31 = vZ.x, m_mModelRot._32 = vZ.y, m_mModelRot._33 = vZ.z;
 
+    PlaceModelAtLookAt();
+}
+
+void CModelViewerCamera::PlaceModelAtLookAt() {
     m_mModelRot._41 = m_vLookAt.x;
     m_mModelRot._42 = m_vLookAt.y;
     m_mModelRot._43 = m_vLookAt.z;
@@ -541,13 +545,7 @@ void CModelViewerCamera::RotateModelInView(const D3DXMATRIX& mViewRotation) {
     mViewRot._41 = mViewRot._42 = mViewRot._43 = 0;
     const D3DXMATRIX mViewRotInv = Inverse(mViewRot);
     m_mModelRot *= mViewRot * mViewRotation * mViewRotInv;
-    m_mModelRot._41 = m_vLookAt.x;
-    m_mModelRot._42 = m_vLookAt.y;
-    m_mModelRot._43 = m_vLookAt.z;
-    m_mModelRot._44 = 1.0f;
-    D3DXMATRIX mTrans;
-    D3DXMatrixTranslation(&mTrans, -m_vModelCenter.x, -m_vModelCenter.y, -m_vModelCenter.z);
-    m_mWorld = mTrans * m_mModelRot;
+    PlaceModelAtLookAt();
 }
 
 void CModelViewerCamera::SetViewParams(const D3DXVECTOR3* pvEyePt, const D3DXVECTOR3* pvLookatPt) {
