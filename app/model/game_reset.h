@@ -1,11 +1,12 @@
 // Bringing the cube and the game state back to a known point: the game-state
 // reset, the Reset command and the Mix command.
 //
-// Move counter rules: g_nMoves changes only by the turn and picture commands
-// of the application (+1 each, whether or not a turn started), by each step
-// of a solving sequence (+1, sequencer.h), and back to 0 by ResetGameState and
-// MixCube. The clock is the global timer's application time; ResetCube and
-// MixCube restart it through g_CubeModelHooks.pfnRestartClock.
+// Move counter rules: g_nMoves changes only by a press that starts a turn
+// (+1, counted_turns.h: panel buttons, keys, drags, pictures and each step of
+// a solving sequence), by undo and redo (turn_history.h), and back to 0 by
+// ResetGameState and MixCube. The clock is the global timer's application
+// time; ResetCube and MixCube restart it through
+// g_CubeModelHooks.pfnRestartClock.
 #pragma once
 
 #include <cstdint>

@@ -147,6 +147,14 @@ void CycleFaceMaterials(CubeAxis axis, TurnSense sense, int32_t a, int32_t b, in
     }
 }
 
+int32_t FindModelTurn(CubeAxis axis, TurnSense sense, int32_t nLayer) {
+    for (int32_t k = 0; k < kModelTurnCount; ++k) {
+        const ModelTurn& t = GetModelTurn(k);
+        if (t.axis == axis && t.sense == sense && t.nLayer == nLayer) return k;
+    }
+    return -1;
+}
+
 void CommitQuarterTurn(int32_t k) {
     if (k < 0 || k >= kModelTurnCount) return;
     const ModelTurn& t = kModelTurns[k];

@@ -34,6 +34,10 @@ struct ModelTurn {
 // Model turn k; k must be 0 ... 17.
 const ModelTurn& GetModelTurn(int32_t k);
 
+// The model turn of a layer (code digit nLayer along the axis) and sense;
+// -1 for a digit outside 1 ... 3.
+int32_t FindModelTurn(CubeAxis axis, TurnSense sense, int32_t nLayer);
+
 // One 4-cycle of whole cubelets with their slots rotated: for every slot s the
 // material in slot s of a goes to slot sigma(s) of b, b's to c, c's to d and
 // d's to a. a, b, c, d must be four distinct cubelet numbers 0 ... 25;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/model/counted_turns.h"
 #include "app/model/cube_state.h"
 
 namespace {
@@ -65,8 +66,7 @@ static_assert(RulesCoverEveryStepOnce(), "one rule per step of every series");
 void StartSequence(int32_t n) {
     if (n < 1 || n > kSequenceCount) return;
     g_nSeqStep[n - 1] = 1;
-    StartPanelTurn(kSeries[n - 1].aCaption[0]);
-    g_nMoves = g_nMoves + 1;
+    StartCountedPanelTurn(kSeries[n - 1].aCaption[0]);
 }
 
 void OnTurnFinished() {
@@ -77,8 +77,7 @@ void OnTurnFinished() {
         if (step != rule.i) continue;
         const SolvingSeries& series = kSeries[rule.n - 1];
         step = (rule.i == series.nCount - 1) ? 0 : rule.i + 1;
-        StartPanelTurn(series.aCaption[rule.i]);
-        g_nMoves = g_nMoves + 1;
+        StartCountedPanelTurn(series.aCaption[rule.i]);
         return;
     }
 }

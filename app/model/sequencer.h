@@ -13,13 +13,15 @@
 
 #include "app/model/turn_animation.h"
 
-// Picture command of sequence n (1 ... 10): its step counter := 1, the panel
-// turn of its first caption (which does not start while a turn animates), and
-// one move counted whether or not the turn started. Any other n does nothing.
+// Picture command of sequence n (1 ... 10): its step counter := 1 and the
+// panel turn of its first caption (which does not start while a turn
+// animates), counted as a move only when it starts (counted_turns.h). Any
+// other n does nothing.
 void StartSequence(int32_t n);
 
 // Wired by the program as the turn-finished hook (model_hooks.h): the frame
 // move calls it when a quarter turn completes, after its commit. It
 // clears every running flag, then advances the first running sequence of the
-// priority order by one step (its counter, its next panel turn, one move).
+// priority order by one step (its counter, and its next panel turn, counted
+// when it starts).
 void OnTurnFinished();

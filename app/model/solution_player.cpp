@@ -1,5 +1,6 @@
 #include "app/model/solution_player.h"
 
+#include "app/model/counted_turns.h"
 #include "app/model/cube_facelets.h"
 #include "app/model/cube_state.h"
 #include "app/model/turn_animation.h"
@@ -20,10 +21,10 @@ Player g_Player = {{}, 0, 0, -1, false, false};
 
 void StartNextTurn() {
     const int32_t k = g_Player.anTurn[g_Player.nStarted];
-    StartModelTurn(k);
+    // Counted like a button: one move when the turn starts.
+    StartCountedModelTurn(k);
     ++g_Player.nStarted;
     g_Player.nAwaited = k;
-    g_nMoves = g_nMoves + 1;
 }
 
 }  // namespace

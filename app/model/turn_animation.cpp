@@ -4,6 +4,7 @@
 
 #include "app/model/model_hooks.h"
 #include "app/model/quarter_turns.h"
+#include "app/model/view_axes.h"
 
 namespace {
 
@@ -57,35 +58,8 @@ void SinCos(float angle, float* pSin, float* pCos) {
     *pCos = static_cast<float>(std::cos(static_cast<double>(angle)));
 }
 
-// A model axis along a screen direction: which one, and its sign there.
-struct ScreenAxis {
-    int32_t nAxis;  // 0 X, 1 Y, 2 Z; -1 when no axis qualifies
-    int32_t nSign;  // +1 or -1
-};
-
-// The model axis whose component (given per axis, in double) passes the
-// threshold.
-ScreenAxis FindScreenAxis(const double (&component)[3]) {
-    for (int32_t a = 0; a < 3; ++a) {
-        if (component[a] > kAxisThreshold) return {a, +1};
-        if (component[a] < -kAxisThreshold) return {a, -1};
-    }
-    return {-1, 0};
-}
-
-// Determinant of a 3 x 3 integer matrix.
-int32_t Determinant(const int32_t (&m)[3][3]) {
-    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-}
-
 // The model turn of a panel button in the current view, or -1.
 int32_t PanelCaptionToModelTurn(PanelCaption caption) {
-    const int32_t index = static_cast<int32_t>(caption);
-    if (index < 0 || index >= kPanelCaptionCount) return -1;
-    const int32_t family = index / 3;  // 0 r, 1 l, 2 u, 3 d, 4 b, 5 f
-    const int32_t n = index % 3 + 1;
-
     // Where the model axes point: away from the viewer (world +Z) and up
     // (world +Y). Each element is read from the orientation matrix of the
     // last frame that holds it and compared in double.
@@ -93,47 +67,10 @@ int32_t PanelCaptionToModelTurn(PanelCaption caption) {
                              static_cast<double>(g_mOrient._33)};
     const double height[3] = {static_cast<double>(g_mOrient._12), static_cast<double>(g_mOrientX._23),
                               static_cast<double>(g_mOrient._32)};
-    const ScreenAxis depthAxis = FindScreenAxis(depth);
-    if (depthAxis.nAxis < 0) return -1;
-
-    int32_t axis = 0, sense = 0, u = 0;
-    if (family >= 4) {
-        // f and b: the slice along the line of sight.
-        axis = depthAxis.nAxis;
-        sense = (family == 4 ? +1 : -1) * depthAxis.nSign;
-        u = depthAxis.nSign * (2 - n);
-    } else {
-        const ScreenAxis vertical = FindScreenAxis(height);
-        if (vertical.nAxis < 0 || vertical.nAxis == depthAxis.nAxis) return -1;
-        if (family <= 1) {
-            // r and l: a row about the vertical axis.
-            axis = vertical.nAxis;
-            sense = (family == 1 ? +1 : -1) * vertical.nSign;
-            u = vertical.nSign * (2 - n);
-        } else {
-            // u and d: a column about the third axis, signed so that the
-            // rows depth -> (0, 0, s_d), vertical -> (0, s_v, 0),
-            // horizontal -> (s_h, 0, 0) form a rotation.
-            const int32_t horizontal = 3 - depthAxis.nAxis - vertical.nAxis;
-            int32_t rows[3][3] = {};
-            rows[depthAxis.nAxis][2] = depthAxis.nSign;
-            rows[vertical.nAxis][1] = vertical.nSign;
-            rows[horizontal][0] = 1;
-            const int32_t horizontalSign = Determinant(rows);
-            axis = horizontal;
-            sense = (family == 2 ? +1 : -1) * horizontalSign;
-            u = horizontalSign * (n - 2);
-        }
-    }
-
-    const CubeAxis modelAxis = static_cast<CubeAxis>(axis);
-    const int32_t layer = modelAxis == CubeAxis::Y ? 2 - u : u + 2;
-    const TurnSense turnSense = sense > 0 ? TurnSense::Plus : TurnSense::Minus;
-    for (int32_t k = 0; k < kModelTurnCount; ++k) {
-        const ModelTurn& t = GetModelTurn(k);
-        if (t.axis == modelAxis && t.sense == turnSense && t.nLayer == layer) return k;
-    }
-    return -1;
+    ViewAxes axes;
+    axes.depth = ThresholdViewAxis(depth, kAxisThreshold);
+    axes.vertical = ThresholdViewAxis(height, kAxisThreshold);
+    return ModelTurnForCaption(caption, axes);
 }
 
 }  // namespace
@@ -146,18 +83,52 @@ bool PanelCaptionForCommand(int32_t nControlId, PanelCaption* pCaption) {
     return true;
 }
 
-void StartModelTurn(int32_t k) {
-    if (k < 0 || k >= kModelTurnCount) return;
-    if (g_bTurnRunning[k] || g_bTurning) return;
+int32_t ModelTurnForCaption(PanelCaption caption, const ViewAxes& axes) {
+    const int32_t index = static_cast<int32_t>(caption);
+    if (index < 0 || index >= kPanelCaptionCount) return -1;
+    const int32_t family = index / 3;  // 0 r, 1 l, 2 u, 3 d, 4 b, 5 f
+    const int32_t n = index % 3 + 1;
+    const ViewAxis& depth = axes.depth;
+    const ViewAxis& vertical = axes.vertical;
+    if (depth.nAxis < 0) return -1;
+
+    int32_t axis = 0, sense = 0, u = 0;
+    if (family >= 4) {
+        // f and b: the slice along the line of sight.
+        axis = depth.nAxis;
+        sense = (family == 4 ? +1 : -1) * depth.nSign;
+        u = depth.nSign * (2 - n);
+    } else {
+        if (vertical.nAxis < 0 || vertical.nAxis == depth.nAxis) return -1;
+        if (family <= 1) {
+            // r and l: a row about the vertical axis.
+            axis = vertical.nAxis;
+            sense = (family == 1 ? +1 : -1) * vertical.nSign;
+            u = vertical.nSign * (2 - n);
+        } else {
+            // u and d: a column about the third axis.
+            const int32_t horizontalSign = HorizontalSign(axes);
+            axis = 3 - depth.nAxis - vertical.nAxis;
+            sense = (family == 2 ? +1 : -1) * horizontalSign;
+            u = horizontalSign * (n - 2);
+        }
+    }
+
+    const CubeAxis modelAxis = static_cast<CubeAxis>(axis);
+    const int32_t layer = modelAxis == CubeAxis::Y ? 2 - u : u + 2;
+    return FindModelTurn(modelAxis, sense > 0 ? TurnSense::Plus : TurnSense::Minus, layer);
+}
+
+bool StartModelTurn(int32_t k) {
+    if (k < 0 || k >= kModelTurnCount) return false;
+    if (g_bTurnRunning[k] || g_bTurning) return false;
     g_bTurnRunning[k] = true;
     g_bTurning = true;
     TurnAngle(GetModelTurn(k).axis) = 0.0f;
+    return true;
 }
 
-void StartPanelTurn(PanelCaption caption) {
-    const int32_t k = PanelCaptionToModelTurn(caption);
-    if (k >= 0) StartModelTurn(k);
-}
+bool StartPanelTurn(PanelCaption caption) { return StartModelTurn(PanelCaptionToModelTurn(caption)); }
 
 D3DXMATRIX ComposePoseMatrix(const CubeletPose& pose, const D3DXMATRIX& mWorld) {
     float sy, cy, sx, cx, sz, cz;

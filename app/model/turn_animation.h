@@ -13,6 +13,8 @@
 #include <cstdint>
 
 #include "app/model/cube_state.h"
+#include "app/model/quarter_turns.h"
+#include "app/model/view_axes.h"
 
 class IDirect3DDevice9;
 
@@ -58,15 +60,22 @@ bool PanelCaptionForCommand(int32_t nControlId, PanelCaption* pCaption);
 
 // Starts model turn k (0 ... 17) unless a turn is animating: sets its running
 // flag and the busy flag, and zeroes the angle of its axis. Nothing moves
-// until the next frame move. Any other k does nothing.
-void StartModelTurn(int32_t k);
+// until the next frame move. Any other k does nothing. True when the turn
+// started.
+bool StartModelTurn(int32_t k);
 
 // Maps a panel button through the orientation of the last rendered frame
-// (g_mOrient, g_mOrientY, g_mOrientX) to a model turn and starts it with
-// StartModelTurn. Does nothing when the cube is seen so obliquely that the
-// button's layer is not defined, or when a turn is animating. Does not count
-// a move; the caller does.
-void StartPanelTurn(PanelCaption caption);
+// (g_mOrient, g_mOrientY, g_mOrientX, by the threshold rule of view_axes.h)
+// to a model turn and starts it with StartModelTurn. Does nothing when the
+// cube is seen so obliquely that the button's layer is not defined, or when
+// a turn is animating. True when the turn started. Counts no move
+// (counted_turns.h does).
+bool StartPanelTurn(PanelCaption caption);
+
+// The model turn that a panel button names when the model axes point along
+// the screen as `axes` says (view_axes.h), or -1 when an axis it needs is
+// missing.
+int32_t ModelTurnForCaption(PanelCaption caption, const ViewAxes& axes);
 
 // The application's frame-move callback. In this order: the camera's frame
 // move (through g_CubeModelHooks), matWorld := identity, the advance of the

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "app/model/counted_turns.h"
 #include "app/model/game_reset.h"
 #include "app/model/hud_state.h"
 #include "app/model/model_hooks.h"
@@ -12,6 +13,7 @@
 #include "app/model/solved_check.h"
 #include "app/model/turn_animation.h"
 #include "app/model/turn_history.h"
+#include "app/model/view_axes.h"
 #include "platform/window/system.h"
 #include "platform/window/window.h"
 
@@ -79,9 +81,13 @@ constexpr UINT VK_F6_KEY = 0x75;
 
 void SetSpeedSlider(int32_t nValue) { g_HUD.GetSlider(IDC_SPEED)->SetValue(nValue); }
 
-void CameraFrameMove(float fElapsedTime) { g_Camera.FrameMove(fElapsedTime); }
+void CameraFrameMove(float fElapsedTime) {
+    g_Camera.FrameMove(fElapsedTime);
+    AdvanceViewTurn(fElapsedTime);
+}
 
-// A letter of cube notation: the panel button it presses, and with Shift.
+// A letter of cube notation: the panel button it stands for in a view whose
+// axes are the nearest ones, and with Shift.
 struct NotationKey {
     UINT nKey;
     PanelCaption turn;
@@ -95,7 +101,19 @@ constexpr NotationKey kNotationKeys[] = {
     {'S', PanelCaption::f2, PanelCaption::b2},
 };
 
+// The whole-cube turns of cube notation.
+struct ViewTurnKey {
+    UINT nKey;
+    WholeCubeAxis axis;
+};
+constexpr ViewTurnKey kViewTurnKeys[] = {{'X', WholeCubeAxis::X}, {'Y', WholeCubeAxis::Y}, {'Z', WholeCubeAxis::Z}};
+
 }  // namespace
+
+D3DXMATRIX SeenOrientation() {
+    // Only the 3 x 3 part counts: the view's translation moves no axis.
+    return g_mOrient * *g_Camera.GetViewMatrix();
+}
 
 void ForgetTurns() {
     TurnHistoryClear();
@@ -108,13 +126,7 @@ void OnQuarterTurnCommitted(int32_t k) {
     TurnHistoryOnCommitted(k);
     // A cube that the solver's turn solves earns no "solved in" line.
     const bool bSolverTurn = SolutionPlayerOnTurnCommitted(k);
-    if (SolvedWatchOnTurnCommitted() && !bSolverTurn) {
-        wchar_t strTime[kHudTextLength];
-        bool bNegative = false;
-        FormatDuration(FWGetTime(), strTime, &bNegative);
-        std::swprintf(g_strSolvedText, kHudTextLength, L"solved in %ls with %ld moves", strTime,
-                      static_cast<long>(g_nMoves));
-    }
+    if (SolvedWatchOnTurnCommitted() && !bSolverTurn) FormatSolvedLine(FWGetTime(), g_nMoves, g_strSolvedText);
 }
 
 bool HandlePlayerKey(UINT nChar, bool bShift, bool bControl) {
@@ -127,8 +139,15 @@ bool HandlePlayerKey(UINT nChar, bool bShift, bool bControl) {
     for (const NotationKey& key : kNotationKeys) {
         if (key.nKey != nChar) continue;
         SolutionPlayerStop();
-        StartPanelTurn(bShift ? key.inverse : key.turn);
-        ++g_nMoves;
+        // While the whole cube turns no layer is on top.
+        if (!ViewTurnRunning())
+            StartCountedModelTurn(
+                ModelTurnForCaption(bShift ? key.inverse : key.turn, NearestViewAxes(SeenOrientation())));
+        return true;
+    }
+    for (const ViewTurnKey& key : kViewTurnKeys) {
+        if (key.nKey != nChar) continue;
+        StartViewTurn(key.axis, bShift);
         return true;
     }
     return false;
@@ -140,7 +159,7 @@ bool HandleSolveKey(UINT nChar) {
         SolutionPlayerStop();
         return true;
     }
-    if (g_SettingsDlg.IsActive() || g_bTurning || IsCubeSolved()) return true;
+    if (g_SettingsDlg.IsActive() || g_bTurning || ViewTurnRunning() || IsCubeSolved()) return true;
     for (int32_t step : g_nSeqStep)
         if (step != 0) return true;
     SolutionPlayerStart(nChar == VK_F5_KEY ? SolutionPlay::Whole : SolutionPlay::FirstTurn);
@@ -306,8 +325,7 @@ void OnGUIEvent(UINT /*nEvent*/, int nControlID, CFWControl* /*pControl*/, void*
     // A solution that plays stops after its animating turn.
     if (bCubeCommand) SolutionPlayerStop();
     if (PanelCaptionForCommand(nControlID, &caption)) {
-        StartPanelTurn(caption);
-        ++g_nMoves;
+        StartCountedPanelTurn(caption);
         return;
     }
     if (nControlID >= IDC_PICTURE_FIRST && nControlID <= IDC_PICTURE_LAST) {
@@ -340,11 +358,17 @@ void OnGUIEvent(UINT /*nEvent*/, int nControlID, CFWControl* /*pControl*/, void*
 }
 
 void KeyboardProc(UINT nChar, bool bKeyDown, bool bAltDown, void* /*pUserContext*/) {
+    HandleKey(nChar, bKeyDown, bAltDown, (GetKeyState(VK_SHIFT) & 0x8000) != 0,
+              (GetKeyState(VK_CONTROL) & 0x8000) != 0);
+}
+
+void HandleKey(UINT nChar, bool bKeyDown, bool bAltDown, bool bShift, bool bControl) {
     if (bKeyDown && nChar == VK_SPACE_KEY) g_bShowCredits = !g_bShowCredits;
-    if (bKeyDown && nChar == VK_F12_KEY) RequestScreenshot();
-    if (bKeyDown) HandleSolveKey(nChar);
-    if (bKeyDown && !bAltDown)
-        HandlePlayerKey(nChar, (GetKeyState(VK_SHIFT) & 0x8000) != 0, (GetKeyState(VK_CONTROL) & 0x8000) != 0);
+    // The keys for players rest while the settings dialog is shown.
+    if (!bKeyDown || g_SettingsDlg.IsActive()) return;
+    if (nChar == VK_F12_KEY) RequestScreenshot();
+    HandleSolveKey(nChar);
+    if (!bAltDown) HandlePlayerKey(nChar, bShift, bControl);
 }
 
 LRESULT MsgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, bool* pbNoFurtherProcessing,
@@ -356,14 +380,21 @@ LRESULT MsgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, bool* pbNoFu
 
     // While the settings dialog is shown it alone sees the messages.
     if (g_SettingsDlg.IsActive()) {
+        DropStickerGrab();
         g_SettingsDlg.MsgProc(hWnd, uMsg, wParam, lParam);
         return 0;
     }
+
+    // A sticker held with Shift follows the pointer over the panel too.
+    if (FollowStickerGrab(hWnd, uMsg, wParam, lParam)) return 0;
 
     *pbNoFurtherProcessing = g_HUD.MsgProc(hWnd, uMsg, wParam, lParam);
     if (*pbNoFurtherProcessing) return 0;
     *pbNoFurtherProcessing = g_SampleUI.MsgProc(hWnd, uMsg, wParam, lParam);
     if (*pbNoFurtherProcessing) return 0;
+
+    // Shift and the left button grab a sticker instead of turning the cube.
+    if (GrabSticker(hWnd, uMsg, wParam, lParam)) return 0;
 
     g_Camera.HandleMessages(hWnd, uMsg, wParam, lParam);
     return 0;
@@ -384,9 +415,12 @@ void PrintUsage(std::FILE* out) {
     std::fprintf(out, "  %-24s %s\n", "-screenshot:PATH", "write the last frame drawn to PATH (PNG) on closing");
     std::fprintf(out, "  %-24s %s\n", "-help, --help", "print this text and exit");
     std::fprintf(out,
-                 "Keys: F5 solves the cube and plays the solution (F5 again stops it), F6 plays one turn of it.\n");
-    std::fprintf(out, "The solver on the command line: trevolia_solve --help.\n");
-    std::fprintf(out, "Keys, mouse and panel: see trevolia(6).\n");
+                 "Playing: Shift + left drag on a sticker turns its layer; U D E R L M F B S turn layers as seen,\n"
+                 "X Y Z the whole cube (Shift: the other way); Ctrl+Z undoes. A cube solved after Mix is timed\n"
+                 "against your personal bests in $XDG_STATE_HOME/trevolia/bests (else ~/.local/state/trevolia/).\n"
+                 "F5 solves the cube and plays the solution (F5 again stops it), F6 plays one turn of it.\n"
+                 "The solver on the command line: trevolia_solve --help.\n"
+                 "Keys, mouse and panel: see trevolia(6).\n");
 }
 
 bool VexaloidParseOptions(const std::vector<std::wstring>& args, VexaloidOptions* pOptions,

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/model/cube_state.h"
+#include "app/model/layer_drag.h"
+#include "app/program/whole_cube_turn.h"
 #include "common/core/fw.h"
 #include "common/gui/fwgui.h"
 #include "common/mesh/fwmesh.h"
@@ -97,6 +99,8 @@ bool ModifyDeviceSettings(FWDeviceSettings* pDeviceSettings, const D3DCAPS9* pCa
 
 void OnGUIEvent(UINT nEvent, int nControlID, CFWControl* pControl, void* pUserContext);
 void KeyboardProc(UINT nChar, bool bKeyDown, bool bAltDown, void* pUserContext);
+// KeyboardProc with the state of Shift and Ctrl given.
+void HandleKey(UINT nChar, bool bKeyDown, bool bAltDown, bool bShift, bool bControl);
 LRESULT MsgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, bool* pbNoFurtherProcessing, void* pUserContext);
 
 HRESULT OnCreateDevice(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC* pBackBufferSurfaceDesc, void* pUserContext);
@@ -113,9 +117,10 @@ void OnFrameRender(IDirect3DDevice9* pd3dDevice, double fTime, float fElapsedTim
 extern wchar_t g_strSolvedText[];
 
 // A key for players: a letter of cube notation (U D E R L M F B S, with Shift
-// the other way) presses the panel button it stands for and counts a move;
-// Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo. True when the key was one of
-// these.
+// the other way) turns the layer it names as the cube is seen, by the
+// nearest axes (view_axes.h), so U always turns the layer seen on top, and
+// counts a move when the turn starts; X, Y, Z turn the whole cube; Ctrl+Z
+// undoes, Ctrl+Y and Ctrl+Shift+Z redo. True when the key was one of these.
 bool HandlePlayerKey(UINT nChar, bool bShift, bool bControl);
 
 // F5 solves the cube and plays the solution (F5 again stops it after the
@@ -132,6 +137,11 @@ void OnProgramFrameMove(IDirect3DDevice9* pd3dDevice, double fTime, float fElaps
 // The HUD line of a playing solution, "solving: <k> of <n>"; empty while
 // none plays.
 void FormatSolvingText(wchar_t* strText);
+
+// The cube's orientation as the player sees it in the last rendered frame:
+// the model's world rotation (g_mOrient) followed by the camera's view, so
+// its rows are the model axes in screen terms (x right, y up, z away).
+D3DXMATRIX SeenOrientation();
 
 // Every completed quarter turn: the undo history and the solved watch; the
 // solved line goes at the next turn.
@@ -152,6 +162,33 @@ void FormatDuration(double t, wchar_t* strText, bool* pbNegative);
 
 // A point of the 1024 x 768 design grid on a W x H back buffer.
 POINT HudGridPoint(float W, float H, int X, int Y);
+
+// The solved line for a solve in fTime seconds with nMoves moves, with the
+// personal bests (personal_bests.h) it beat or did not beat; a problem with
+// the bests file goes to the debug output.
+void FormatSolvedLine(double fTime, int32_t nMoves, wchar_t* strLine);
+
+// X, Y, Z (Shift: the inverse) turn the whole cube a quarter about the
+// screen's horizontal, vertical and depth axes (whole_cube_turn.h), through
+// the camera; one at a time. The frame move advances it after the camera's.
+bool StartViewTurn(WholeCubeAxis axis, bool bInverse);
+bool ViewTurnRunning();
+void AdvanceViewTurn(float fElapsedTime);
+
+// Shift + left button on a sticker grabs it; the drag turns its layer
+// (layer_drag.h). The pick geometry is taken from the meshes at every device
+// creation, and every frame render remembers how it drew the cube.
+void CollectPickGeometry();
+void RememberDrawnCube(const D3DXMATRIX& mModelToClip, float fWidth, float fHeight);
+// The sticker under a pixel of the cube as last drawn.
+bool PickDrawnSticker(float x, float y, StickerHit* pHit);
+// MsgProc's two steps: a Shift + left press (taken whether or not it grabs:
+// it never turns the view), and, while a sticker is held, the moves and the
+// release, wherever the pointer is. True when the message was taken.
+bool GrabSticker(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+bool FollowStickerGrab(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+// Lets go of a held sticker (the settings dialog took over).
+void DropStickerGrab();
 
 // The three credit lines.
 extern const wchar_t* const g_strCredits[3];
@@ -189,6 +226,7 @@ bool ExitScreenshotFailed();
 // current folder; the debug output says where, or standard error why not
 // (and the program goes on).
 void RequestScreenshot();
+bool ScreenshotRequested();
 void SaveDatedScreenshot(IDirect3DDevice9* pd3dDevice);
 
 // Writes the back buffer of pd3dDevice to a PNG file, whole or not at all (a

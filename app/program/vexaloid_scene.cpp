@@ -55,9 +55,9 @@ const D3DXVECTOR4 ambient = {0.9f, 0.9f, 0.9f, 1.0f};
 D3DXMATRIX mWorld, mView, mProj, mWorldViewProjection, mWorldView;
 
 const wchar_t* const g_strCredits[3] = {
-    L"Trevolia 0.1",
-    L"C++20 on SDL2 and OpenGL 3.3",
-    L"Space hides these lines, F2 changes the device",
+    L"Trevolia 0.1, SDL2 + OpenGL 3.3",
+    L"Shift+drag: a layer; X Y Z: the cube",
+    L"Solve a Mix for a personal best",
 };
 
 namespace {
@@ -197,6 +197,7 @@ HRESULT OnCreateDevice(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC* /*pB
 
     for (int i = 0; i < kCubeletCount; ++i)
         for (int j = 0; j < kFaceSlotCount; ++j) g_InitialMaterials[i][j] = g_CubeletMesh[i].m_pMaterials[j];
+    CollectPickGeometry();
 
     return S_OK;
 }
@@ -250,6 +251,7 @@ void OnLostDevice(void* /*pUserContext*/) {
 }
 
 void RequestScreenshot() { s_bScreenshotRequested = true; }
+bool ScreenshotRequested() { return s_bScreenshotRequested; }
 
 void SaveDatedScreenshot(IDirect3DDevice9* pd3dDevice) {
     const std::time_t now = std::time(nullptr);
@@ -319,6 +321,7 @@ void SetFrameMatrices() {
     mWorldViewProjection = mWorld * mView * mProj;
 
     SetViewOrientation(mWorld);
+    RememberDrawnCube(mWorldViewProjection, BildBreite, BildHoehe);
 }
 
 // The first effect is fed every frame and draws nothing; the second draws the

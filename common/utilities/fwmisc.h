@@ -269,6 +269,8 @@ protected:
     bool m_bMouseMButtonDown;
     bool m_bMouseRButtonDown;
     int m_nCurrentButtonMask;
+    // Wheel units (120 a notch) received since the last frame move, plus
+    // what was left of a notch then.
     int m_nMouseWheelDelta;
     D3DXVECTOR2 m_vMouseDelta;
     float m_fFramesToSmoothMouseData;
@@ -342,11 +344,20 @@ public:
         m_bDragSinceLastUpdate = true;
     }
     void SetModelCenter(D3DXVECTOR3 vModelCenter) { m_vModelCenter = vModelCenter; }
+    // Turns the model by a rotation given in view space (x right, y up, z
+    // away from the eye), about the look-at point; the world matrix follows
+    // at once. The arc balls keep their state, so a drag goes on from the
+    // turned model.
+    void RotateModelInView(const D3DXMATRIX& mViewRotation);
 
     const D3DXMATRIX* GetWorldMatrix() const { return &m_mWorld; }
     float GetRadius() const { return m_fRadius; }
 
 protected:
+    // The model rotation's translation := the look-at point, and the world
+    // matrix from it (the model centre moved to that point).
+    void PlaceModelAtLookAt();
+
     CD3DArcBall m_WorldArcBall;
     CD3DArcBall m_ViewArcBall;
     D3DXVECTOR3 m_vModelCenter;

@@ -310,9 +310,11 @@ LRESULT CBaseCamera::HandleMessages(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM 
             if (reinterpret_cast<HWND>(lParam) != hWnd) DropButtons();
             break;
         case WM_MOUSEWHEEL:
-            // Only the notches count: the wheel message's position is in
-            // screen coordinates and is not used.
-            m_nMouseWheelDelta = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+            // Every message adds up, so that several in one frame and the
+            // fractions of a notch of a touchpad or a fine wheel all count;
+            // the frame move zooms by the whole notches. The message's
+            // position is in screen coordinates and is not used.
+            m_nMouseWheelDelta += GET_WHEEL_DELTA_WPARAM(wParam);
             break;
         default:
             break;
@@ -474,12 +476,14 @@ void CModelViewerCamera::FrameMove(float fElapsedTime) {
     UpdateVelocity(fElapsedTime);
     const D3DXVECTOR3 vPosDelta = m_vVelocity * fElapsedTime;
 
-    // Each wheel notch towards the screen takes a tenth off the distance.
-    if (m_nMouseWheelDelta != 0 && m_nZoomButtonMask == MOUSE_WHEEL)
-        m_fRadius -= static_cast<float>(m_nMouseWheelDelta) * m_fRadius * kZoomPerNotch;
+    // Each whole wheel notch towards the screen takes a tenth off the
+    // distance; the rest of a notch waits for more.
+    const int nNotches = m_nMouseWheelDelta / WHEEL_DELTA;
+    if (nNotches != 0 && m_nZoomButtonMask == MOUSE_WHEEL)
+        m_fRadius -= static_cast<float>(nNotches) * m_fRadius * kZoomPerNotch;
     m_fRadius = std::fmin(m_fMaxRadius, m_fRadius);
     m_fRadius = std::fmax(m_fMinRadius, m_fRadius);
-    m_nMouseWheelDelta = 0;
+    m_nMouseWheelDelta -= nNotches * WHEEL_DELTA;
 
     // The camera's orientation in the world: the inverse of the view ball's.
     const D3DXMATRIX mCameraRot = Inverse(*m_ViewArcBall.GetRotationMatrix());
@@ -522,6 +526,10 @@ void CModelViewerCamera::FrameMove(float fElapsedTime) {
     m_mModelRot._21 = vY.x, m_mModelRot._22 = vY.y, m_mModelRot._23 = vY.z;
     m_mModelRot._31 = vZ.x, m_mModelRot._32 = vZ.y, m_mModelRot._33 = vZ.z;
 
+    PlaceModelAtLookAt();
+}
+
+void CModelViewerCamera::PlaceModelAtLookAt() {
     m_mModelRot._41 = m_vLookAt.x;
     m_mModelRot._42 = m_vLookAt.y;
     m_mModelRot._43 = m_vLookAt.z;
@@ -529,6 +537,15 @@ void CModelViewerCamera::FrameMove(float fElapsedTime) {
     D3DXMATRIX mTrans;
     D3DXMatrixTranslation(&mTrans, -m_vModelCenter.x, -m_vModelCenter.y, -m_vModelCenter.z);
     m_mWorld = mTrans * m_mModelRot;
+}
+
+void CModelViewerCamera::RotateModelInView(const D3DXMATRIX& mViewRotation) {
+    // World to view and back, rotations only.
+    D3DXMATRIX mViewRot = m_mView;
+    mViewRot._41 = mViewRot._42 = mViewRot._43 = 0;
+    const D3DXMATRIX mViewRotInv = Inverse(mViewRot);
+    m_mModelRot *= mViewRot * mViewRotation * mViewRotInv;
+    PlaceModelAtLookAt();
 }
 
 void CModelViewerCamera::SetViewParams(const D3DXVECTOR3* pvEyePt, const D3DXVECTOR3* pvLookatPt) {

@@ -222,8 +222,8 @@ TEST_F(GameResetTest, MixDuringATurnLetsTheTurnFinishOnTheMixedCube) {
 
 TEST_F(GameResetTest, MoveCounterCountsCommandsNotTurns) {
     // The panel turn itself counts nothing (its command does); a completed
-    // turn counts nothing; a picture counts one even when its turn cannot
-    // start; Reset and Mix set the counter to 0.
+    // turn counts nothing; a picture whose turn cannot start counts nothing;
+    // Reset and Mix set the counter to 0.
     StartPanelTurn(PanelCaption::r1);
     EXPECT_EQ(g_nMoves, 0);
     PlayUntilIdle();
@@ -231,7 +231,7 @@ TEST_F(GameResetTest, MoveCounterCountsCommandsNotTurns) {
 
     StartModelTurn(4);
     StartSequence(3);  // its first turn cannot start
-    EXPECT_EQ(g_nMoves, 1);
+    EXPECT_EQ(g_nMoves, 0);
     EXPECT_EQ(RunningTurn(), 4);
     MixCube();
     EXPECT_EQ(g_nMoves, 0);

@@ -3,6 +3,9 @@
 // Mix. No window: the model, the callbacks and frame moves only.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <vector>
 
 #include "app/model/game_reset.h"
@@ -21,6 +24,9 @@ using model_test::TakeFaces;
 class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A solve writes the personal bests: into a folder of the test's own.
+        stateDir_ = std::filesystem::temp_directory_path() / ("trevolia-player-" + std::to_string(getpid()));
+        setenv("XDG_STATE_HOME", stateDir_.c_str(), 1);
         g_CubeModelHooks = CubeModelHooks{};
         g_CubeModelHooks.pfnTurnCommitted = OnQuarterTurnCommitted;
         g_CubeModelHooks.pfnTurnFinished = OnTurnFinished;
@@ -29,7 +35,13 @@ protected:
         ForgetTurns();
         SetViewOrientation(model_test::Identity());
     }
-    void TearDown() override { g_CubeModelHooks = CubeModelHooks{}; }
+    void TearDown() override {
+        g_CubeModelHooks = CubeModelHooks{};
+        unsetenv("XDG_STATE_HOME");
+        std::filesystem::remove_all(stateDir_);
+    }
+
+    std::filesystem::path stateDir_;
 
     // Runs frame moves until no turn animates (each frame completes a turn
     // at the default speed).
@@ -69,14 +81,14 @@ TEST_F(PlayerTest, EachLetterTurnsLikeItsPanelButtonInAnyView) {
                 EXPECT_EQ(RunningTurn(), byButton) << c.letter << (shift ? "'" : "");
                 EXPECT_NE(byButton, -1);
                 EXPECT_EQ(g_nMoves, 1);
-                // A letter while the turn runs starts nothing and still counts.
+                // A letter while the turn runs starts nothing and is no move.
                 HandlePlayerKey(static_cast<UINT>(c.letter), !shift, false);
                 EXPECT_EQ(RunningTurn(), byButton);
-                EXPECT_EQ(g_nMoves, 2);
+                EXPECT_EQ(g_nMoves, 1);
             }
         }
     }
-    EXPECT_FALSE(HandlePlayerKey('X', false, false));
+    EXPECT_FALSE(HandlePlayerKey('K', false, false));
     EXPECT_FALSE(HandlePlayerKey('U', false, true));  // Ctrl+U is no turn
 }
 

@@ -43,9 +43,11 @@ protected:
         fs::create_directories(dir_);
         fs::copy_file(kProgram, dir_ / "trevolia");
         fs::copy(kProgram.parent_path() / "Data", dir_ / "Data", fs::copy_options::recursive);
+        // The personal bests go into the test's folder, not the user's.
+        setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
     }
     void TearDown() override {
-        if (!dir_.empty()) fs::remove_all(dir_);
+        if (!dir_.empty() && std::getenv("KEEP_E2E") == nullptr) fs::remove_all(dir_);
     }
 
     // Starts the program with the options; returns its process id.
@@ -455,6 +457,149 @@ TEST_F(InteractiveTest, AnotherMultisampleTypeAppliedWithOkDrawsTheCubeAgain) {
         for (UINT x = 180; x < 440; ++x)
             outline += (Pixel(start, x, y) == kBackground) != (Pixel(after, x, y) == kBackground);
     EXPECT_LT(outline, 260 * 260 / 50);
+}
+
+// Playing with the mouse and keys, judged by pictures taken with F12, each
+// waited for by polling (no fixed pauses).
+class PlayingTest : public InteractiveTest {
+protected:
+    // Starts the program and waits for its window.
+    pid_t Open() {
+        const pid_t pid = Start({"-screenshot:" + (dir_ / "last.png").string()});
+        window_ = WaitForWindow();
+        w_ = " --window " + window_ + " ";
+        return pid;
+    }
+    // F12 and the picture it writes (asked again every 2 s until one comes,
+    // for 30 s), renamed to <name>.png.
+    DecodedImage Shot(const std::string& name) {
+        for (int i = 0; i < 300; ++i) {
+            if (i % 20 == 0) Xdotool("key" + w_ + "F12");
+            const std::vector<fs::path> shots = DatedShots(dir_);
+            if (!shots.empty()) {
+                fs::rename(shots.front(), dir_ / (name + ".png"));
+                return Load(dir_ / (name + ".png"));
+            }
+            Pause(100);
+        }
+        ADD_FAILURE() << "no picture for " << name;
+        return {};
+    }
+    // Pictures until the cube and the moves line stand still in two in a row.
+    DecodedImage SettledShot(const std::string& name) {
+        DecodedImage last = Shot(name);
+        for (int i = 0; i < 40 && last.info.Width == 640; ++i) {
+            DecodedImage next = Shot(name);
+            if (CubeDifferences(last, next) == 0 && MovesDifferences(last, next) == 0) return next;
+            last = std::move(next);
+        }
+        ADD_FAILURE() << name << " never settled";
+        return last;
+    }
+    // A key with a modifier (shift, ctrl), and the settled picture taken
+    // while the modifier is still down: the layer reads the modifier when
+    // it handles the key, and a release queued behind the key could be seen
+    // first.
+    DecodedImage KeyShot(const std::string& modifier, const std::string& key, const std::string& name) {
+        Xdotool("keydown" + w_ + modifier);
+        Xdotool("key" + w_ + key);
+        DecodedImage shot = SettledShot(name);
+        Xdotool("keyup" + w_ + modifier);
+        return shot;
+    }
+    // Shift and the left button from one point to another, in steps.
+    void ShiftDrag(int x0, int y0, int x1, int y1) {
+        Xdotool("keydown" + w_ + "shift");
+        Xdotool("mousemove" + w_ + std::to_string(x0) + " " + std::to_string(y0) + " mousedown 1");
+        for (int i = 1; i <= 8; ++i)
+            Xdotool("mousemove" + w_ + std::to_string(x0 + (x1 - x0) * i / 8) + " " +
+                    std::to_string(y0 + (y1 - y0) * i / 8));
+        Xdotool("mouseup 1");
+        Xdotool("keyup" + w_ + "shift");
+    }
+    // Pixels of the region that differ by more than the rasteriser's
+    // rounding (a few levels in a channel).
+    static int Changed(const DecodedImage& a, const DecodedImage& b, const RECT& r) {
+        int n = 0;
+        for (LONG y = r.top; y < r.bottom; ++y)
+            for (LONG x = r.left; x < r.right; ++x) {
+                const uint32_t p = Pixel(b, static_cast<UINT>(x), static_cast<UINT>(y));
+                n += !Near(Pixel(a, static_cast<UINT>(x), static_cast<UINT>(y)), static_cast<int>(p >> 16 & 0xFF),
+                           static_cast<int>(p >> 8 & 0xFF), static_cast<int>(p & 0xFF), 8);
+            }
+        return n;
+    }
+    static int CubeDifferences(const DecodedImage& a, const DecodedImage& b) { return Changed(a, b, kCube); }
+    static int MovesDifferences(const DecodedImage& a, const DecodedImage& b) { return Changed(a, b, kMoves); }
+
+    static constexpr RECT kCube = {150, 90, 385, 420};  // the cube, clear of the panel
+    static constexpr RECT kMoves = {10, 60, 200, 105};  // "moves: n", below the time line
+    std::string w_;
+};
+
+TEST_F(PlayingTest, AShiftDragTurnsTheRowUnderItAndOneOffTheCubeDoesNothing) {
+    const pid_t pid = Open();
+    ASSERT_FALSE(window_.empty());
+    const DecodedImage start = SettledShot("start");
+    ASSERT_EQ(start.info.Width, 640u);
+    ASSERT_TRUE(Near(Pixel(start, 240, 205), 0, 160, 75, 70)) << "the front's top row is green";
+
+    // To the right over the front's top row: that row turns, the left
+    // side's colour (orange) comes to the front; the row below stays.
+    ShiftDrag(240, 205, 300, 205);
+    const DecodedImage dragged = SettledShot("dragged");
+    EXPECT_TRUE(Near(Pixel(dragged, 240, 205), 255, 120, 0, 90)) << std::hex << Pixel(dragged, 240, 205);
+    EXPECT_TRUE(Near(Pixel(dragged, 240, 258), 0, 160, 75, 70)) << std::hex << Pixel(dragged, 240, 258);
+    EXPECT_GT(MovesDifferences(start, dragged), 0);
+
+    // Undone: the start again, "moves: 0" again.
+    const DecodedImage undone = KeyShot("ctrl", "z", "undone");
+    EXPECT_LT(CubeDifferences(start, undone), 50);
+    EXPECT_EQ(MovesDifferences(start, undone), 0);
+
+    // The panel's r1 is the same turn and the same single move.
+    Xdotool("mousemove" + w_ + "605 160 click 1");
+    const DecodedImage r1 = SettledShot("r1");
+    EXPECT_LT(CubeDifferences(dragged, r1), 50);
+    EXPECT_EQ(MovesDifferences(dragged, r1), 0) << "a drag counts one move, as r1 does";
+
+    // Off the cube (where a drag without Shift turns the view): nothing.
+    ShiftDrag(60, 400, 140, 400);
+    const DecodedImage off = SettledShot("off");
+    EXPECT_EQ(CubeDifferences(r1, off), 0);
+    EXPECT_EQ(MovesDifferences(r1, off), 0);
+
+    Xdotool("key" + w_ + "Escape");
+    ASSERT_EQ(Wait(pid), 0);
+}
+
+TEST_F(PlayingTest, KeysTurnTheWholeCubeAndTheLayerSeenOnTop) {
+    const pid_t pid = Open();
+    ASSERT_FALSE(window_.empty());
+    const DecodedImage start = SettledShot("start");
+    ASSERT_EQ(start.info.Width, 640u);
+
+    // x: the front goes up; the bottom (yellow) faces the viewer, no move.
+    Xdotool("key" + w_ + "x");
+    const DecodedImage x = SettledShot("x");
+    EXPECT_TRUE(HasColourNear(x, 280, 215, 360, 275, 230, 200, 0, 60)) << "yellow in front";
+    EXPECT_FALSE(HasColourNear(x, 280, 215, 360, 275, 0, 160, 75, 40)) << "no green in front";
+    EXPECT_EQ(MovesDifferences(start, x), 0);
+
+    // U turns the layer now on top (the old front) and counts; U' undoes it.
+    Xdotool("key" + w_ + "u");
+    const DecodedImage u = SettledShot("u");
+    EXPECT_GT(CubeDifferences(x, u), 500);
+    EXPECT_GT(MovesDifferences(x, u), 0);
+    const DecodedImage back = KeyShot("shift", "u", "back");
+    EXPECT_LT(CubeDifferences(x, back), 50);
+
+    // x' brings the start back.
+    const DecodedImage home = KeyShot("shift", "x", "home");
+    EXPECT_LT(CubeDifferences(start, home), 300);
+
+    Xdotool("key" + w_ + "Escape");
+    ASSERT_EQ(Wait(pid), 0);
 }
 
 }  // namespace

@@ -69,24 +69,25 @@ TEST_F(SequencerTest, SequenceTwoFromTheHomeViewPlaysItsTurnsBackToBack) {
 TEST_F(SequencerTest, AtEachCompletionTheFirstRuleInPriorityOrderWins) {
     StartSequence(1);  // f3 starts
     for (int i = 0; i < 5; ++i) OnFrameMove(nullptr, 0.0, 1.0f / 60, nullptr);
-    StartSequence(7);  // its l1 cannot start while f3 turns
-    EXPECT_EQ(g_nMoves, 2);
+    StartSequence(7);  // its l1 cannot start while f3 turns: no move
+    EXPECT_EQ(g_nMoves, 1);
     const Played played = PlayUntilIdle();
     // The rest of f3; f3 of sequence 7 (7:1 before 1:1); l2 f3 r2 (1:1 ...
     // 1:3 before 7:2); then u3 l1 d3 r1 b3. Sequence 7's first l1 never plays.
     EXPECT_EQ(played.turns, HomeTurns("f3 f3 l2 f3 r2 u3 l1 d3 r1 b3"));
-    EXPECT_EQ(g_nMoves, 11);
+    EXPECT_EQ(g_nMoves, 10);
 }
 
 TEST_F(SequencerTest, PressingARunningPictureAgainRestartsItsSeries) {
     StartSequence(2);
     for (int i = 0; i < 40; ++i) OnFrameMove(nullptr, 0.0, 1.0f / 60, nullptr);  // d3 done, r3 turning
     ASSERT_EQ(g_nSeqStep[1], 2);
-    StartSequence(2);
+    StartSequence(2);  // its d3 cannot start while r3 turns: no move
     EXPECT_EQ(g_nSeqStep[1], 1);
+    EXPECT_EQ(g_nMoves, 2);
     // r3 finishes, then the series goes on with its second turn again.
     EXPECT_EQ(PlayUntilIdle().turns, HomeTurns("r3 r3 u3"));
-    EXPECT_EQ(g_nMoves, 5);
+    EXPECT_EQ(g_nMoves, 4);
 }
 
 TEST_F(SequencerTest, ResetStopsASequenceAndMixDoesNot) {
@@ -108,7 +109,7 @@ TEST_F(SequencerTest, ResetStopsASequenceAndMixDoesNot) {
     EXPECT_EQ(g_nMoves, 6);
 }
 
-TEST_F(SequencerTest, AStepThatCannotStartInAnObliqueViewIsLostButCounted) {
+TEST_F(SequencerTest, AStepThatCannotStartInAnObliqueViewIsLostAndNotCounted) {
     StartSequence(2);  // d3
     for (int i = 0; i < 10; ++i) OnFrameMove(nullptr, 0.0, 1.0f / 60, nullptr);
     D3DXMATRIX oblique;
@@ -116,14 +117,14 @@ TEST_F(SequencerTest, AStepThatCannotStartInAnObliqueViewIsLostButCounted) {
     SetViewOrientation(oblique);
     EXPECT_EQ(PlayUntilIdle().turns, HomeTurns("d3"));
     EXPECT_EQ(g_nSeqStep[1], 2) << "the step r3 advanced the counter";
-    EXPECT_EQ(g_nMoves, 2);
+    EXPECT_EQ(g_nMoves, 1) << "a step that starts no turn is no move";
 
     // The sequence waits until another turn completes, then goes on after
     // the lost step.
     SetViewOrientation(Identity());
     StartModelTurn(13);
     EXPECT_EQ(PlayUntilIdle().turns, HomeTurns("b2 u3"));
-    EXPECT_EQ(g_nMoves, 3);
+    EXPECT_EQ(g_nMoves, 2);
 }
 
 TEST_F(SequencerTest, OnlyPicturesOneToTenExist) {

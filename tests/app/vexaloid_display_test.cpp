@@ -17,9 +17,11 @@
 #include "app/model/solution_player.h"
 #include "app/model/solved_check.h"
 #include "app/model/turn_animation.h"
+#include "app/model/turn_history.h"
 #include "app/program/vexaloid.h"
 #include "platform/base/format.h"
 #include "platform/window/system.h"
+#include "platform/window/window.h"
 #include "support/allocation_counter.h"
 
 namespace {
@@ -218,6 +220,115 @@ TEST(VexaloidProgram, MixThenF5SolvesTheCube) {
     EXPECT_GT(nSolvedAt, 0) << "every side one colour before the deadline";
     EXPECT_EQ(nMovesWhenSolved, nLength) << "one move per quarter turn of the solution";
     EXPECT_STREQ(g_strSolvedText, L"");
+}
+
+// Where model point p of the cube is drawn now.
+POINT DrawnAt(const D3DXVECTOR3& p) {
+    const ScreenProjection screen = {*g_Camera.GetWorldMatrix() * *g_Camera.GetViewMatrix() * *g_Camera.GetProjMatrix(),
+                                     BildBreite, BildHoehe};
+    D3DXVECTOR2 pixel(-1, -1);
+    ProjectToScreen(screen, p, &pixel);
+    return POINT{static_cast<LONG>(pixel.x), static_cast<LONG>(pixel.y)};
+}
+
+// Shift and the left button from a point, 15 pixels to the right, released.
+void ShiftDrag(POINT from) {
+    bool bDone = false;
+    const WPARAM held = MK_LBUTTON | MK_SHIFT;
+    MsgProc(FWGetHWND(), WM_LBUTTONDOWN, held, MAKELPARAM(from.x, from.y), &bDone, nullptr);
+    for (int dx = 5; dx <= 15; dx += 5)
+        MsgProc(FWGetHWND(), WM_MOUSEMOVE, held, MAKELPARAM(from.x + dx, from.y), &bDone, nullptr);
+    MsgProc(FWGetHWND(), WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(from.x + 15, from.y), &bDone, nullptr);
+}
+
+TEST(VexaloidProgram, StickersAreHitOnTheDrawnMeshesAndTheSettingsDialogStopsEveryPlayersInput) {
+    REQUIRE_DISPLAY();
+    StickerHit front{}, corner{};
+    bool bFront = false, bCorner = false, bBackground = true;
+    struct State {
+        int32_t nMoves, nUndo;
+        bool bTurning, bViewTurning, bScreenshot;
+        D3DXMATRIX world;
+        FaceMaterial face;
+    };
+    auto take = [] {
+        return State{g_nMoves,
+                     TurnHistoryUndoCount(),
+                     g_bTurning,
+                     ViewTurnRunning(),
+                     ScreenshotRequested(),
+                     *g_Camera.GetWorldMatrix(),
+                     CubeletFaces(0)[kSlotFront]};
+    };
+    std::vector<std::pair<const char*, bool>> unchanged;
+    int nDragTurn = -1, nMovesAfterDrag = -1;
+    bool bBusyDragIgnored = false, bSequenceDragIgnored = false;
+    // 0.05 s a frame: a quarter turn takes 11 frames.
+    const int rc = RunProgram(60, {L"-constantframetime:0.05"}, [&](int n) {
+        if (n == 3) {
+            // The front's top-left sticker and the corner beside it on top.
+            const POINT at = DrawnAt(D3DXVECTOR3(-1, 1, -1.5f));
+            bFront = PickDrawnSticker(static_cast<float>(at.x), static_cast<float>(at.y), &front);
+            const POINT top = DrawnAt(D3DXVECTOR3(1, 1.5f, -1));
+            bCorner = PickDrawnSticker(static_cast<float>(top.x), static_cast<float>(top.y), &corner);
+            StickerHit none{};
+            bBackground = PickDrawnSticker(5.0f, BildHoehe - 5.0f, &none);
+            HandleKey('R', true, false, false, false);  // something to undo
+        }
+        if (n == 30) {
+            g_SettingsDlg.SetActive(true);
+            const State before = take();
+            auto same = [&](const char* what) {
+                const State now = take();
+                unchanged.emplace_back(what, now.nMoves == before.nMoves && now.nUndo == before.nUndo &&
+                                                 !now.bTurning && !now.bViewTurning && !now.bScreenshot &&
+                                                 now.world == before.world &&
+                                                 std::memcmp(&now.face, &before.face, sizeof now.face) == 0);
+            };
+            HandleKey('R', true, false, false, false);
+            same("R");
+            HandleKey('Z', true, false, false, true);
+            same("Ctrl+Z");
+            HandleKey('X', true, false, false, false);
+            same("X");
+            HandleKey(0x7B, true, false, false, false);
+            same("F12");
+            ShiftDrag(DrawnAt(D3DXVECTOR3(0, 1, -1.5f)));
+            same("Shift-drag");
+            g_SettingsDlg.SetActive(false);
+
+            // Without the dialog, the same drag over the front's top row.
+            ShiftDrag(DrawnAt(D3DXVECTOR3(0, 1, -1.5f)));
+            for (int32_t k = 0; k < kModelTurnCount; ++k)
+                if (g_bTurnRunning[k]) nDragTurn = k;
+            nMovesAfterDrag = g_nMoves;
+            // Again while that turn animates: nothing.
+            ShiftDrag(DrawnAt(D3DXVECTOR3(0, -1, -1.5f)));
+            bBusyDragIgnored = g_nMoves == nMovesAfterDrag && g_bTurnRunning[nDragTurn < 0 ? 0 : nDragTurn];
+        }
+        if (n == 50) {
+            // A sequence waiting after a step that could not start: nothing.
+            g_nSeqStep[0] = 2;
+            const int32_t nBefore = g_nMoves;
+            ShiftDrag(DrawnAt(D3DXVECTOR3(0, -1, -1.5f)));
+            bSequenceDragIgnored = !g_bTurning && g_nMoves == nBefore;
+            g_nSeqStep[0] = 0;
+        }
+    });
+    ASSERT_EQ(rc, 0);
+    ASSERT_TRUE(bFront);
+    EXPECT_EQ(front.nCubelet, 0);
+    EXPECT_EQ(front.nSlot, kSlotFront);
+    ASSERT_TRUE(bCorner);
+    EXPECT_EQ(corner.nCubelet, 17);
+    EXPECT_EQ(corner.nSlot, kSlotTop);
+    EXPECT_FALSE(bBackground);
+    ASSERT_EQ(unchanged.size(), 5u);
+    for (const auto& [what, bUnchanged] : unchanged) EXPECT_TRUE(bUnchanged) << what;
+    EXPECT_EQ(nDragTurn, 0) << "the top row, its front to the right";
+    EXPECT_EQ(nMovesAfterDrag, 2);
+    EXPECT_TRUE(bBusyDragIgnored);
+    EXPECT_TRUE(bSequenceDragIgnored);
 }
 
 }  // namespace

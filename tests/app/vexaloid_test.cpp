@@ -40,7 +40,7 @@ protected:
     }
 };
 
-TEST_F(VexaloidTest, TurnCommandsStartTheirPanelTurnAndCountAMoveEvenWhenBusy) {
+TEST_F(VexaloidTest, TurnCommandsStartTheirPanelTurnAndCountAMoveOnlyWhenItStarts) {
     // In the home view button r1 is model turn 0, ... f3 is model turn 17.
     const int ids[18] = {101, 102, 103, 201, 202, 203, 301, 302, 303, 401, 402, 403, 501, 502, 503, 601, 602, 603};
     for (int i = 0; i < 18; ++i) {
@@ -49,9 +49,9 @@ TEST_F(VexaloidTest, TurnCommandsStartTheirPanelTurnAndCountAMoveEvenWhenBusy) {
         EXPECT_EQ(g_nMoves, 1) << ids[i];
         EXPECT_TRUE(g_bTurning) << ids[i];
         EXPECT_TRUE(g_bTurnRunning[i]) << ids[i];
-        // A second press while the turn animates starts nothing but counts.
+        // A second press while the turn animates starts nothing and is no move.
         OnGUIEvent(EVENT_BUTTON_CLICKED, ids[(i + 1) % 18], nullptr, nullptr);
-        EXPECT_EQ(g_nMoves, 2) << ids[i];
+        EXPECT_EQ(g_nMoves, 1) << ids[i];
         EXPECT_FALSE(g_bTurnRunning[(i + 1) % 18]) << ids[i];
     }
 }

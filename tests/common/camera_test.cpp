@@ -164,28 +164,61 @@ TEST_F(ModelViewer, EachWheelNotchTowardsTheScreenTakesATenthOffTheDistanceWithi
     struct Case {
         const char* what;
         float maxRadius;
-        std::vector<int> frames;  // one wheel message per frame
+        std::vector<std::vector<int>> frames;  // the wheel messages before each frame move
         float radius;
     };
     const Case cases[] = {
-        {"one notch in", 1e30f, {120}, 9.0f},
-        {"one notch out", 1e30f, {-120}, 11.0f},
-        {"two notches at once", 1e30f, {240}, 8.0f},
-        {"two frames of one notch", 1e30f, {120, 120}, 8.1f},
-        {"less than a notch", 1e30f, {60}, 10.0f},
-        {"never nearer than 1", 1e30f, {2400}, 1.0f},
-        {"never farther than the maximum", 12.0f, {-240, -240}, 12.0f},
+        {"one notch in", 1e30f, {{120}}, 9.0f},
+        {"one notch out", 1e30f, {{-120}}, 11.0f},
+        {"two notches at once", 1e30f, {{240}}, 8.0f},
+        {"two frames of one notch", 1e30f, {{120}, {120}}, 8.1f},
+        {"less than a notch", 1e30f, {{60}}, 10.0f},
+        {"never nearer than 1", 1e30f, {{2400}}, 1.0f},
+        {"never farther than the maximum", 12.0f, {{-240}, {-240}}, 12.0f},
+        // Every message of a frame counts, and what is left of a notch waits
+        // for the next messages.
+        {"ten messages of 36 in one frame", 1e30f, {{36, 36, 36, 36, 36, 36, 36, 36, 36, 36}}, 7.0f},
+        {"two messages of one notch in one frame", 1e30f, {{120, 120}}, 8.0f},
+        {"two halves in two frames", 1e30f, {{60}, {60}}, 9.0f},
+        {"two halves out in two frames", 1e30f, {{-60}, {-60}}, 11.0f},
+        {"a remainder keeps through frames without wheel", 1e30f, {{100}, {}, {}, {20}}, 9.0f},
+        {"a half in and a half out", 1e30f, {{60}, {-60}, {60}}, 10.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        camera = CModelViewerCamera();
+        SetUp();
         camera.SetRadius(10.0f, 1.0f, c.maxRadius);
-        for (int delta : c.frames) {
-            Wheel(delta);
+        for (const std::vector<int>& frame : c.frames) {
+            for (int delta : frame) Wheel(delta);
+            // A frame without wheel messages: something else moved.
+            if (frame.empty()) Send(WM_MOUSEMOVE, 5, 5);
             camera.FrameMove(1.0f / 60);
         }
         EXPECT_NEAR(camera.GetRadius(), c.radius, 1e-5f);
         ExpectVectorNear(*camera.GetEyePt(), D3DXVECTOR3(0, 0, -c.radius), 1e-5f);
     }
+}
+
+TEST_F(ModelViewer, ATurnInViewSpaceTurnsTheModelAboutTheScreensAxes) {
+    // From the program's eye the view is turned; a quarter about the view's
+    // x axis takes the side facing the viewer to the top of the screen.
+    View(D3DXVECTOR3(4, 4, -10));
+    D3DXMATRIX quarter;
+    D3DXMatrixRotationX(&quarter, D3DX_PI / 2);
+    camera.RotateModelInView(quarter);
+    // The model direction that pointed at the eye now points up on screen.
+    D3DXVECTOR3 toEye(4, 4, -10), p;
+    D3DXVec3Normalize(&toEye, &toEye);
+    D3DXMATRIX mWorldView = *camera.GetWorldMatrix() * *camera.GetViewMatrix();
+    mWorldView._41 = mWorldView._42 = mWorldView._43 = 0;
+    D3DXVec3TransformNormal(&p, &toEye, &mWorldView);
+    ExpectVectorNear(p, D3DXVECTOR3(0, 1, 0), 1e-5f);
+    // A drag goes on from the turned model, and nothing moves the look-at point.
+    const D3DXMATRIX turned = *camera.GetWorldMatrix();
+    camera.FrameMove(1.0f / 60);
+    ExpectMatrixNear(*camera.GetWorldMatrix(), turned);
+    ExpectVectorNear(Translation(), D3DXVECTOR3(0, 0, 0));
 }
 
 TEST_F(ModelViewer, LeftDragTurnsTheModelAndASecondDragContinues) {
