@@ -48,6 +48,14 @@ void BM_ProgramFrame(benchmark::State& state) {
     double fTime = 0.0;
     double fSubmit = 0.0;
     const float fElapsed = 1.0f / 60.0f;
+    // The driver compiles its shader variants in the first frames; a run of
+    // few iterations would count that once per run.
+    for (int n = 0; n < 5; ++n) {
+        fTime += fElapsed;
+        OnFrameMove(pd3dDevice, fTime, fElapsed, nullptr);
+        OnFrameRender(pd3dDevice, fTime, fElapsed, nullptr);
+        pd3dDevice->Present(nullptr, nullptr, nullptr, nullptr);
+    }
     for (auto _ : state) {
         if (!g_bTurning) OnGUIEvent(EVENT_BUTTON_CLICKED, 101, nullptr, nullptr);
         fTime += fElapsed;
