@@ -95,6 +95,9 @@ struct EventState {
 
     HCURSOR currentCursor = &g_arrow;
     int cursorShowCount = 0;
+    // ClipCursor's rectangle (screen coordinates), while one is set.
+    bool clipCursor = false;
+    RECT cursorClip = {0, 0, 0, 0};
 } g_events;
 
 bool VideoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
@@ -329,6 +332,30 @@ void EndSizeBursts() {
     }
 }
 
+// Confines the pointer over a window to the part of the clip rectangle
+// (screen coordinates) that the window covers; SDL keeps it inside the
+// window as well. Applied again whenever the window is shown, moves or
+// changes size, so that the confinement follows a full-screen window, which
+// takes the display's size only once it is shown.
+void ApplyCursorClip(PlatformWindow* w) {
+    if (!g_events.clipCursor) {
+        SDL_SetWindowMouseRect(w->sdl, nullptr);
+        return;
+    }
+    const POINT o = ClientOrigin(w);
+    int cw = 0, ch = 0;
+    OuterClientSize(w, &cw, &ch);
+    const RECT& clip = g_events.cursorClip;
+    const int l = std::max(clip.left, o.x), t = std::max(clip.top, o.y);
+    const int r = std::min(clip.right, o.x + cw), b = std::min(clip.bottom, o.y + ch);
+    if (r > l && b > t) {
+        const SDL_Rect local = {l - o.x, t - o.y, r - l, b - t};
+        SDL_SetWindowMouseRect(w->sdl, &local);
+    } else {
+        SDL_SetWindowMouseRect(w->sdl, nullptr);
+    }
+}
+
 void ConvertWindowEvent(const SDL_WindowEvent& e) {
     PlatformWindow* w = LookupSdlId(e.windowID);
     if (w == nullptr) return;
@@ -337,6 +364,7 @@ void ConvertWindowEvent(const SDL_WindowEvent& e) {
     switch (e.event) {
         case SDL_WINDOWEVENT_SHOWN:
             w->visible = true;
+            if (g_events.clipCursor) ApplyCursorClip(w);
             break;
         case SDL_WINDOWEVENT_HIDDEN:
             w->visible = false;
@@ -345,11 +373,13 @@ void ConvertWindowEvent(const SDL_WindowEvent& e) {
             QueueMessage(hwnd, WM_PAINT, 0, 0, t, g_events.cursorPos);
             break;
         case SDL_WINDOWEVENT_MOVED:
+            if (g_events.clipCursor) ApplyCursorClip(w);
             if (!w->minimized) RememberNormalRect(w);
             NotifyMove(hwnd, e.data1, e.data2, false);
             break;
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            if (g_events.clipCursor) ApplyCursorClip(w);
             if (w->minimized) break;
             RememberNormalRect(w);
             const WPARAM kind = CurrentSizeKind(w);
@@ -749,24 +779,9 @@ bool ScreenToClient(HWND window, POINT* point) {
 }
 
 bool ClipCursor(const RECT* rect) {
-    for (HWND h : AllWindows()) {
-        PlatformWindow* w = Lookup(h);
-        if (rect == nullptr) {
-            SDL_SetWindowMouseRect(w->sdl, nullptr);
-            continue;
-        }
-        POINT o = ClientOrigin(w);
-        int cw = 0, ch = 0;
-        SDL_GetWindowSize(w->sdl, &cw, &ch);
-        int l = std::max(rect->left, o.x), t = std::max(rect->top, o.y);
-        int r = std::min(rect->right, o.x + cw), b = std::min(rect->bottom, o.y + ch);
-        if (r > l && b > t) {
-            SDL_Rect local = {l - o.x, t - o.y, r - l, b - t};
-            SDL_SetWindowMouseRect(w->sdl, &local);
-        } else {
-            SDL_SetWindowMouseRect(w->sdl, nullptr);
-        }
-    }
+    g_events.clipCursor = rect != nullptr;
+    if (rect != nullptr) g_events.cursorClip = *rect;
+    for (size_t i = 0; i < WindowCount(); ++i) ApplyCursorClip(WindowAt(i));
     return true;
 }
 

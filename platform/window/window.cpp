@@ -70,10 +70,13 @@ std::wstring ClassKey(const wchar_t* name) {
 
 bool Decorated(DWORD style) { return (style & WS_POPUP) == 0; }
 
+// The border last: a window manager draws the frame from the size hints it
+// has when the decoration changes (openbox leaves a window that becomes
+// resizable after its frame came back without the resize handle).
 void ApplyStyle(PlatformWindow* w) {
     bool decorated = Decorated(w->style);
-    SDL_SetWindowBordered(w->sdl, decorated ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowResizable(w->sdl, (decorated && (w->style & WS_THICKFRAME)) ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowBordered(w->sdl, decorated ? SDL_TRUE : SDL_FALSE);
 }
 
 void ApplyTopmost(PlatformWindow* w) {
@@ -168,7 +171,19 @@ void ClientSize(const PlatformWindow* w, int* width, int* height) {
     *width = 0;
     *height = 0;
     if (w == nullptr || w->sdl == nullptr || w->minimized) return;
+    OuterClientSize(w, width, height);
+}
+
+void OuterClientSize(const PlatformWindow* w, int* width, int* height) {
     SDL_GetWindowSize(w->sdl, width, height);
+    // A full-screen window covers its display mode from the moment the device
+    // asks for it, as its origin is the display's (SDL_GetWindowPosition);
+    // SDL applies the mode only once the window is shown.
+    SDL_DisplayMode mode;
+    if ((SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN) && SDL_GetWindowDisplayMode(w->sdl, &mode) == 0) {
+        *width = mode.w;
+        *height = mode.h;
+    }
 }
 
 WPARAM CurrentSizeKind(const PlatformWindow* w) {
@@ -223,6 +238,13 @@ bool PlatformInitVideo() {
         std::atexit(&ShutDownVideo);
     }
     return true;
+}
+
+int PlatformSetSdlWindowFullScreen(SDL_Window* window, bool fullScreen) {
+    const int result = SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN : 0);
+    PlatformWindow* w = LookupSdlId(SDL_GetWindowID(window));
+    if (!fullScreen && w != nullptr) ApplyStyle(w);
+    return result;
 }
 
 SDL_Window* PlatformSdlWindow(HWND window) {
@@ -491,7 +513,7 @@ bool GetWindowRect(HWND window, RECT* rect) {
     RECT in = FrameInsets(w, w->style);
     POINT o = ClientOrigin(w);
     int cw = 0, ch = 0;
-    SDL_GetWindowSize(w->sdl, &cw, &ch);
+    OuterClientSize(w, &cw, &ch);
     SetRect(rect, o.x - in.left, o.y - in.top, o.x + cw + in.right, o.y + ch + in.bottom);
     return true;
 }
