@@ -79,6 +79,24 @@ void ApplyStyle(PlatformWindow* w) {
     SDL_SetWindowBordered(w->sdl, decorated ? SDL_TRUE : SDL_FALSE);
 }
 
+// Waits (a second at most) until SDL knows the frame the window manager put
+// back around a visible window. SDL places a framed window by its frame,
+// which it learns from the window manager's events: a move before that puts
+// the frame's corner where the client area's belongs. Only where a window
+// manager has framed a window before.
+void AwaitFrame(PlatformWindow* w) {
+    const RECT& known = g_system.knownInsets;
+    if (!Decorated(w->style) || !w->visible || (known.left | known.top | known.right | known.bottom) == 0) return;
+    const Uint64 end = SDL_GetTicks64() + 1000;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    do {
+        SDL_PumpEvents();  // the events stay queued for the message loop
+        if (SDL_GetWindowBordersSize(w->sdl, &top, &left, &bottom, &right) == 0 && (top | left | bottom | right) != 0)
+            return;
+        SDL_Delay(5);
+    } while (SDL_GetTicks64() < end);
+}
+
 void ApplyTopmost(PlatformWindow* w) {
     SDL_SetWindowAlwaysOnTop(w->sdl, (w->exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
 }
@@ -243,7 +261,10 @@ bool PlatformInitVideo() {
 int PlatformSetSdlWindowFullScreen(SDL_Window* window, bool fullScreen) {
     const int result = SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN : 0);
     PlatformWindow* w = LookupSdlId(SDL_GetWindowID(window));
-    if (!fullScreen && w != nullptr) ApplyStyle(w);
+    if (!fullScreen && w != nullptr) {
+        ApplyStyle(w);
+        AwaitFrame(w);
+    }
     return result;
 }
 
