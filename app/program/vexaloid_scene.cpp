@@ -13,6 +13,7 @@
 #include "app/model/game_reset.h"
 #include "app/model/hud_state.h"
 #include "app/program/vexaloid.h"
+#include "platform/base/format.h"
 #include "platform/formats/image.h"
 #include "platform/window/system.h"
 
@@ -248,7 +249,9 @@ void SaveDatedScreenshot(IDirect3DDevice9* pd3dDevice) {
     if (SUCCEEDED(SaveBackBufferPng(pd3dDevice, strName))) {
         wchar_t strFolder[MAX_PATH] = L".";
         GetCurrentDirectoryW(MAX_PATH, strFolder);
-        FWOutputDebugString(L"Screenshot saved to %s/%s\n", strFolder, strName);
+        // As the file system writes it (the layer's own form uses '\\').
+        const std::wstring strPath = Utf8ToWide(PlatformNativePath(PathJoin(strFolder, strName).c_str()));
+        FWOutputDebugString(L"Screenshot saved to %s\n", strPath.c_str());
     } else {
         FWOutputDebugString(L"Could not save the screenshot %s\n", strName);
     }

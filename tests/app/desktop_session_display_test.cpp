@@ -344,12 +344,27 @@ TEST_F(DesktopTest, PanelTakesThePointerInFullScreen) {
 }
 
 // The window manager's close (Alt+F4) is an ordinary end: exit code 0, and
-// the last frame written as asked.
+// the last frame written as asked. F12's picture before it.
 TEST_F(DesktopTest, WindowManagersCloseEndsWithExitCodeZero) {
     Launch({"-screenshot:" + (dir_ / "last.png").string()});
     WaitForView(Windowed640, "framed window");
     WaitForScreen([](const DecodedImage& s) { return Pixel(s, kScreenW / 2, kScreenH / 2) != 0 ? "" : "drawn"; },
                   "first frames");
+    // F12 on the way: the picture goes to the current folder, and the path
+    // reported is the one the file system knows.
+    Keys("F12");
+    std::string saved;
+    EXPECT_TRUE(WaitUntil([&] {
+        std::ifstream in(dir_ / "stderr.txt");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("Screenshot saved to ", 0) == 0) saved = line.substr(20);
+        return !saved.empty();
+    })) << "no report of F12's picture";
+    EXPECT_EQ(fs::path(saved).parent_path(), dir_) << saved;
+    EXPECT_EQ(saved.find('\\'), std::string::npos) << saved;
+    EXPECT_TRUE(fs::exists(saved)) << saved;
+
     Keys("alt+F4");
     EXPECT_EQ(WaitForExit(), 0);
     EXPECT_TRUE(fs::exists(dir_ / "last.png"));
@@ -399,6 +414,30 @@ TEST_F(DesktopTest, FrameDragResizesTheSceneAtTheEnd) {
     ASSERT_EQ(ImageDecodeFile((dir_ / "last.png").string(), &last, &error), S_OK) << error;
     EXPECT_EQ(last.info.Width, 800u);
     EXPECT_EQ(last.info.Height, 600u);
+}
+
+// The README's picture (docs/trevolia.png), made on this desktop when
+// TREVOLIA_README_SHOT names the file to write: the framed window, the cube
+// mixed, the first quarter turn under way (turning slowly).
+TEST_F(DesktopTest, ReadmeScreenshot) {
+    const char* file = std::getenv("TREVOLIA_README_SHOT");
+    if (file == nullptr) GTEST_SKIP() << "set TREVOLIA_README_SHOT=<file.png> to write the README's picture";
+    Launch();
+    const WindowView v = WaitForView(Windowed640, "framed window");
+    WaitForWindowScene(640, 480, "scene");
+    const int panel = v.x + 640 - 170;
+    // The speed slider's thumb (at 50 of 0 ... 100 over x 50 ... 150) to the
+    // left end: the slowest turns.
+    CommandOutput("xdotool mousemove " + std::to_string(panel + 100) + " " + std::to_string(v.y + 91) +
+                  " mousedown 1 mousemove " + std::to_string(panel + 40) + " " + std::to_string(v.y + 91) +
+                  " mouseup 1");
+    Click(panel - 135 + 60, v.y + 34 + 11);  // Mix
+    const DecodedImage mixed = WaitForScreen([](const DecodedImage&) { return std::string(); }, "mixed");
+    Click(panel + 120 + 15, v.y + 150 + 11);  // r1
+    WaitUntil([&] { return Differences(mixed, Screen(), v.x + 150, v.y + 100, v.x + 470, v.y + 420) > 2000; });
+    ASSERT_EQ(std::system(("import -frame -window " + window_ + " '" + file + "'").c_str()), 0);
+    Keys("Escape");
+    EXPECT_EQ(WaitForExit(), 0);
 }
 
 }  // namespace
