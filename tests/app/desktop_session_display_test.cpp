@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/formats/image.h"
+#include "support/picture_checks.h"
 #include "support/window_manager.h"
 
 extern char** environ;
@@ -26,6 +27,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::CommandOutput;
+using test_support::Differences;
+using test_support::HasColourNear;
+using test_support::Near;
+using test_support::Pixel;
 using test_support::WaitUntil;
 using test_support::WindowManagerDisplay;
 using test_support::WindowView;
@@ -33,33 +38,6 @@ using test_support::WindowView;
 constexpr int kScreenW = WindowManagerDisplay::kWidth;
 constexpr int kScreenH = WindowManagerDisplay::kHeight;
 constexpr uint32_t kBackground = 0x424B79;
-
-uint32_t Pixel(const DecodedImage& image, int x, int y) {
-    if (x < 0 || y < 0 || x >= static_cast<int>(image.info.Width) || y >= static_cast<int>(image.info.Height))
-        return 0xFF000000u;  // outside: matches no colour
-    return image.pixels[static_cast<size_t>(y) * image.info.Width + static_cast<size_t>(x)] & 0xFFFFFFu;
-}
-
-bool Near(uint32_t p, int r, int g, int b, int tol) {
-    return std::abs(static_cast<int>(p >> 16 & 0xFF) - r) <= tol &&
-           std::abs(static_cast<int>(p >> 8 & 0xFF) - g) <= tol && std::abs(static_cast<int>(p & 0xFF) - b) <= tol;
-}
-
-// Whether some pixel of the rectangle (x0, y0) - (x1, y1) is near the colour.
-bool HasColourNear(const DecodedImage& image, int x0, int y0, int x1, int y1, int r, int g, int b, int tol) {
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (Near(Pixel(image, x, y), r, g, b, tol)) return true;
-    return false;
-}
-
-// How many pixels of the rectangle differ between two pictures.
-int Differences(const DecodedImage& a, const DecodedImage& b, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) n += Pixel(a, x, y) != Pixel(b, x, y);
-    return n;
-}
 
 // The scene drawn over the rectangle of the screen at (left, top) of the
 // given size: the free background at the lower left, the lit cube in the
