@@ -20,8 +20,10 @@
 //   user starts or ends dragging the frame: the window manager does that
 //   without telling the program. The layer brackets a burst of such size
 //   changes of a restored window with WM_ENTERSIZEMOVE before its first
-//   WM_SIZE and WM_EXITSIZEMOVE once it is over: no further change for
-//   kSizeBurstEndMs, or no mouse button held. When the window lands on another
+//   WM_SIZE and WM_EXITSIZEMOVE once it is over: no mouse button held, or,
+//   while one is, no further change for kSizeBurstEndMs (a user who holds
+//   still while dragging, or a release the layer missed: a second is long
+//   enough not to cut a slow drag into several). When the window lands on another
 //   display the layer sends the pair WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE, which
 //   is the moment a program checks its monitor. WM_SETCURSOR and WM_NCHITTEST are never generated (there is no
 //   non-client area; the cursor set with SetCursor stays).
@@ -52,8 +54,9 @@ using namespace platform_detail;
 namespace {
 
 constexpr int kDoubleClickDistance = 4;
-// A burst of size changes is over after this long without another.
-constexpr int64_t kSizeBurstEndMs = 150;
+// A burst of size changes with a mouse button held is over after this long
+// without another.
+constexpr int64_t kSizeBurstEndMs = 1000;
 
 struct Entry {
     MSG msg;

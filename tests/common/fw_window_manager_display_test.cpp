@@ -87,16 +87,14 @@ TEST_F(FWWindowManagerTest, FrameDragIsOneBurstWithOneResetAtTheEnd) {
     g_messages.clear();
 
     // One drag of the resize grip (the bottom handle's right end), in
-    // sixteen steps, by a process of its own while this one pumps. Each step
-    // is an xdotool of its own: the window manager sees one move at a time
-    // and sizes the window at each.
+    // sixteen steps at a hand's pace, by a process of its own while this one
+    // pumps: the window manager sizes the window at each step.
     const int gripX = start.x + 640 - 3, gripY = start.y + 480 + start.frame[3] / 2;
-    auto moveTo = [](int x, int y) {
-        return "xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y);
-    };
-    std::string drag = moveTo(gripX, gripY) + " mousedown 1";
-    for (int i = 1; i <= 16; ++i) drag += "; " + moveTo(gripX + 10 * i, gripY + 10 * i);
-    drag += "; xdotool mouseup 1";
+    std::string drag =
+        "xdotool mousemove --sync " + std::to_string(gripX) + " " + std::to_string(gripY) + " mousedown 1";
+    for (int i = 1; i <= 16; ++i)
+        drag += " sleep 0.03 mousemove --sync " + std::to_string(gripX + 10 * i) + " " + std::to_string(gripY + 10 * i);
+    drag += " mouseup 1";
     FILE* dragger = popen(("(" + drag + ") 2>/dev/null").c_str(), "r");
     ASSERT_NE(dragger, nullptr);
     const int dragFd = fileno(dragger);
