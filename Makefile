@@ -34,12 +34,14 @@ build-sanitize: deps
 	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DTREVOLIA_SANITIZE=ON -DTREVOLIA_BENCH=OFF $(CMAKE_ARGS)
 	cmake --build $(SANITIZE) -j $(JOBS)
 
-# The program needs a display; without one, say how to run it anyway.
-run: build
+# The program needs a display; without one, say so (and how to run it
+# anyway) before installing or building anything.
+run:
 	@if [ -z "$${DISPLAY}$${WAYLAND_DISPLAY}" ]; then \
-	  echo "No display: start it on a desktop, or headless: xvfb-run -a $(BUILD)/trevolia -quitafterframe:100 -screenshot:shot.png"; \
+	  echo "No display: start it on a desktop, or headless: xvfb-run -a $(BUILD)/trevolia -quitafterframe:100 -screenshot:shot.png (after make build)"; \
 	  exit 1; \
 	fi
+	@$(MAKE) --no-print-directory build
 	cd $(BUILD) && ./trevolia $(ARGS)
 
 test-normal: build

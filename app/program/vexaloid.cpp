@@ -1,7 +1,9 @@
 // The program's entry, its input callbacks and the control panel.
 #include "app/program/vexaloid.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <cwchar>
 
 #include "app/model/counted_turns.h"
@@ -14,6 +16,7 @@
 #include "app/model/turn_animation.h"
 #include "app/model/turn_history.h"
 #include "app/model/view_axes.h"
+#include "platform/base/crt_rand.h"
 #include "platform/window/system.h"
 #include "platform/window/window.h"
 
@@ -192,6 +195,7 @@ int VexaloidMain() {
         std::fprintf(stderr, "trevolia: %ls (see trevolia --help)\n", strError);
         return 1;
     }
+    VexaloidApplyOptions(g_Options);
     // The framework reads the rest and reports what it does not know.
     PlatformSetCommandLine(frameworkArgs);
     VexaloidSetUp();
@@ -404,6 +408,83 @@ bool IsHelpOption(const std::wstring& arg) {
     return arg == L"--help" || arg == L"-help" || arg == L"/help" || arg == L"-h" || arg == L"/?";
 }
 
+namespace {
+
+// Reads the value of an option of ours (the text after ':', null when there
+// is none); false with a message for a bad one.
+using ReadOption = bool (*)(const wchar_t* strValue, VexaloidOptions* pOptions, wchar_t* strError, int cchError);
+
+bool ReadScreenshot(const wchar_t* strValue, VexaloidOptions* pOptions, wchar_t* strError, int cchError) {
+    if (strValue == nullptr || *strValue == L'\0') {
+        std::swprintf(strError, static_cast<size_t>(cchError), L"-screenshot needs a file: -screenshot:PATH");
+        return false;
+    }
+    if (std::wcslen(strValue) >= MAX_PATH) {
+        std::swprintf(strError, static_cast<size_t>(cchError), L"-screenshot: the path is too long");
+        return false;
+    }
+    std::wcscpy(pOptions->strScreenshot, strValue);
+    return true;
+}
+
+// A decimal seed 0 ... 4294967295, or "time" for the clock's seconds.
+bool ReadSeed(const wchar_t* strValue, VexaloidOptions* pOptions, wchar_t* strError, int cchError) {
+    if (strValue != nullptr && wcscasecmp(strValue, L"time") == 0) {
+        pOptions->bSeed = true;
+        pOptions->nSeed = static_cast<uint32_t>(std::time(nullptr));
+        return true;
+    }
+    uint64_t nSeed = 0;
+    bool bNumber = strValue != nullptr && *strValue != L'\0';
+    for (const wchar_t* p = strValue; bNumber && *p != L'\0'; ++p) {
+        bNumber = *p >= L'0' && *p <= L'9';
+        nSeed = nSeed * 10 + static_cast<uint64_t>(*p - L'0');
+        bNumber = bNumber && nSeed <= UINT32_MAX;
+    }
+    if (!bNumber) {
+        std::swprintf(strError, static_cast<size_t>(cchError),
+                      L"-seed needs a number 0 to 4294967295 or \"time\": -seed:N, -seed:time");
+        return false;
+    }
+    pOptions->bSeed = true;
+    pOptions->nSeed = static_cast<uint32_t>(nSeed);
+    return true;
+}
+
+// The options of our own: the name as typed after "-" or "/" (any case), the
+// forms and the text --help shows.
+struct ProgramOption {
+    const wchar_t* strName;
+    const char* strSyntax;
+    const char* strHelp;
+    ReadOption pfnRead;
+};
+constexpr ProgramOption kProgramOptions[] = {
+    {L"screenshot", "-screenshot:PATH", "write the last frame drawn to PATH (PNG) on closing", ReadScreenshot},
+    {L"seed", "-seed:N, -seed:time", "seed the random turns of Mix once at start, with N or the clock", ReadSeed},
+};
+
+// The option of ours an argument names, or null; *pstrValue gets the text
+// after its ':' (null without one).
+const ProgramOption* ProgramOptionOf(const std::wstring& arg, const wchar_t** pstrValue) {
+    if (arg.empty() || (arg[0] != L'-' && arg[0] != L'/')) return nullptr;
+    for (const ProgramOption& option : kProgramOptions) {
+        const size_t n = std::wcslen(option.strName);
+        if (arg.size() < 1 + n || wcsncasecmp(arg.c_str() + 1, option.strName, n) != 0) continue;
+        if (arg.size() == 1 + n) {
+            *pstrValue = nullptr;
+            return &option;
+        }
+        if (arg[1 + n] == L':') {
+            *pstrValue = arg.c_str() + 2 + n;
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void PrintUsage(std::FILE* out) {
     std::fprintf(out,
                  "Usage: trevolia [option ...]\n"
@@ -412,8 +493,9 @@ void PrintUsage(std::FILE* out) {
     const wchar_t* strHelp = nullptr;
     for (int i = 0; FWGetCommandLineOption(i, &strSyntax, &strHelp); ++i)
         std::fprintf(out, "  %-24ls %ls\n", strSyntax, strHelp);
-    std::fprintf(out, "  %-24s %s\n", "-screenshot:PATH", "write the last frame drawn to PATH (PNG) on closing");
-    std::fprintf(out, "  %-24s %s\n", "-help, --help", "print this text and exit");
+    for (const ProgramOption& option : kProgramOptions)
+        std::fprintf(out, "  %-24s %s\n", option.strSyntax, option.strHelp);
+    std::fprintf(out, "  %-24s %s\n", "-help, --help, -h, /?", "print this text and exit");
     std::fprintf(out,
                  "Playing: Shift + left drag on a sticker turns its layer; U D E R L M F B S turn layers as seen,\n"
                  "X Y Z the whole cube (Shift: the other way); Ctrl+Z undoes. A cube solved after Mix is timed\n"
@@ -425,30 +507,21 @@ void PrintUsage(std::FILE* out) {
 
 bool VexaloidParseOptions(const std::vector<std::wstring>& args, VexaloidOptions* pOptions,
                           std::vector<std::wstring>* pFrameworkArgs, wchar_t* strError, int cchError) {
-    static constexpr wchar_t kScreenshot[] = L"screenshot";
-    constexpr size_t kNameLength = sizeof(kScreenshot) / sizeof(wchar_t) - 1;
-    pOptions->strScreenshot[0] = L'\0';
+    *pOptions = VexaloidOptions{};
     pFrameworkArgs->clear();
     if (!args.empty()) pFrameworkArgs->push_back(args[0]);
     for (size_t i = 1; i < args.size(); ++i) {
-        const std::wstring& arg = args[i];
-        const bool bOurs = arg.size() >= 1 + kNameLength && (arg[0] == L'-' || arg[0] == L'/') &&
-                           wcsncasecmp(arg.c_str() + 1, kScreenshot, kNameLength) == 0 &&
-                           (arg.size() == 1 + kNameLength || arg[1 + kNameLength] == L':');
-        if (!bOurs) {
-            pFrameworkArgs->push_back(arg);
-            continue;
-        }
-        const wchar_t* rest = arg.c_str() + 1 + kNameLength;
-        if (*rest != L':' || rest[1] == L'\0') {
-            std::swprintf(strError, static_cast<size_t>(cchError), L"-screenshot needs a file: -screenshot:PATH");
+        const wchar_t* strValue = nullptr;
+        const ProgramOption* pOption = ProgramOptionOf(args[i], &strValue);
+        if (pOption == nullptr) {
+            pFrameworkArgs->push_back(args[i]);
+        } else if (!pOption->pfnRead(strValue, pOptions, strError, cchError)) {
             return false;
         }
-        if (std::wcslen(rest + 1) >= MAX_PATH) {
-            std::swprintf(strError, static_cast<size_t>(cchError), L"-screenshot: the path is too long");
-            return false;
-        }
-        std::wcscpy(pOptions->strScreenshot, rest + 1);
     }
     return true;
+}
+
+void VexaloidApplyOptions(const VexaloidOptions& options) {
+    if (options.bSeed) CrtSrand(options.nSeed);
 }

@@ -195,18 +195,24 @@ extern const wchar_t* const g_strCredits[3];
 
 // --- options of our own -------------------------------------------------------------------
 
-// Options the program reads beside the framework's (which ignores unknown
-// ones): "-screenshot:PATH" writes the last rendered frame to PATH (PNG) when
-// the device goes away. Returns false with a message in *strError for a
-// malformed option of ours.
+// Options the program reads beside the framework's (which reports unknown
+// ones and goes on): "-screenshot:PATH" writes the last rendered frame to PATH
+// (PNG) when the window closes; "-seed:N" and "-seed:time" seed the runtime's
+// random generator, which Mix draws from, once at start (without it, the
+// mixes come in the same sequence in every run).
 struct VexaloidOptions {
-    wchar_t strScreenshot[MAX_PATH];
+    wchar_t strScreenshot[MAX_PATH] = {};
+    bool bSeed = false;
+    uint32_t nSeed = 0;
 };
 extern VexaloidOptions g_Options;
+// Returns false with a message in *strError for a malformed option of ours.
 // The arguments other than ours go to *pFrameworkArgs (the program's name
 // first).
 bool VexaloidParseOptions(const std::vector<std::wstring>& args, VexaloidOptions* pOptions,
                           std::vector<std::wstring>* pFrameworkArgs, wchar_t* strError, int cchError);
+// Does at start what the options ask for (the seed).
+void VexaloidApplyOptions(const VexaloidOptions& options);
 
 // "-help", "--help" (also "/help", "-h", "/?") print the usage text and end
 // the program.

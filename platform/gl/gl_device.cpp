@@ -175,9 +175,9 @@ void GlDevice::ApplyWindowMode(const D3DPRESENT_PARAMETERS& pp) {
             SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED_DISPLAY(m_display),
                                   SDL_WINDOWPOS_CENTERED_DISPLAY(m_display));
         if (SDL_GetClosestDisplayMode(m_display, &want, &closest)) SDL_SetWindowDisplayMode(m_window, &closest);
-        if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN) == 0) m_fullScreen = true;
+        if (PlatformSetSdlWindowFullScreen(m_window, true) == 0) m_fullScreen = true;
     } else if (m_fullScreen) {
-        SDL_SetWindowFullscreen(m_window, 0);
+        PlatformSetSdlWindowFullScreen(m_window, false);
         m_fullScreen = false;
     }
 }

@@ -16,6 +16,7 @@
 #include "platform/gl/gl_device_internal.h"
 #include "platform/gl/gl_formats_internal.h"
 #include "platform/gl/gl_internal.h"
+#include "platform/window/sdl_window_internal.h"
 
 namespace platform_detail {
 
@@ -81,7 +82,7 @@ public:
             if (SDL_GetCursor() == m_cursor) SDL_SetCursor(SDL_GetDefaultCursor());
             SDL_FreeCursor(m_cursor);
         }
-        if (m_fullScreen && WindowAlive()) SDL_SetWindowFullscreen(m_window, 0);
+        if (m_fullScreen && WindowAlive()) PlatformSetSdlWindowFullScreen(m_window, false);
         if (m_context) {
             if (MakeCurrent()) {
                 DeleteBackBuffer();

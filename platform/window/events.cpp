@@ -20,8 +20,10 @@
 //   user starts or ends dragging the frame: the window manager does that
 //   without telling the program. The layer brackets a burst of such size
 //   changes of a restored window with WM_ENTERSIZEMOVE before its first
-//   WM_SIZE and WM_EXITSIZEMOVE once it is over: no further change for
-//   kSizeBurstEndMs, or no mouse button held. When the window lands on another
+//   WM_SIZE and WM_EXITSIZEMOVE once it is over: no mouse button held, or,
+//   while one is, no further change for kSizeBurstEndMs (a user who holds
+//   still while dragging, or a release the layer missed: a second is long
+//   enough not to cut a slow drag into several). When the window lands on another
 //   display the layer sends the pair WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE, which
 //   is the moment a program checks its monitor. WM_SETCURSOR and WM_NCHITTEST are never generated (there is no
 //   non-client area; the cursor set with SetCursor stays).
@@ -52,8 +54,9 @@ using namespace platform_detail;
 namespace {
 
 constexpr int kDoubleClickDistance = 4;
-// A burst of size changes is over after this long without another.
-constexpr int64_t kSizeBurstEndMs = 150;
+// A burst of size changes with a mouse button held is over after this long
+// without another.
+constexpr int64_t kSizeBurstEndMs = 1000;
 
 struct Entry {
     MSG msg;
@@ -95,6 +98,9 @@ struct EventState {
 
     HCURSOR currentCursor = &g_arrow;
     int cursorShowCount = 0;
+    // ClipCursor's rectangle (screen coordinates), while one is set.
+    bool clipCursor = false;
+    RECT cursorClip = {0, 0, 0, 0};
 } g_events;
 
 bool VideoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
@@ -325,6 +331,30 @@ void EndSizeBursts() {
     }
 }
 
+// Confines the pointer over a window to the part of the clip rectangle
+// (screen coordinates) that the window covers; SDL keeps it inside the
+// window as well. Applied again whenever the window is shown, moves or
+// changes size, so that the confinement follows a full-screen window, which
+// takes the display's size only once it is shown.
+void ApplyCursorClip(PlatformWindow* w) {
+    if (!g_events.clipCursor) {
+        SDL_SetWindowMouseRect(w->sdl, nullptr);
+        return;
+    }
+    const POINT o = ClientOrigin(w);
+    int cw = 0, ch = 0;
+    OuterClientSize(w, &cw, &ch);
+    const RECT& clip = g_events.cursorClip;
+    const int l = std::max(clip.left, o.x), t = std::max(clip.top, o.y);
+    const int r = std::min(clip.right, o.x + cw), b = std::min(clip.bottom, o.y + ch);
+    if (r > l && b > t) {
+        const SDL_Rect local = {l - o.x, t - o.y, r - l, b - t};
+        SDL_SetWindowMouseRect(w->sdl, &local);
+    } else {
+        SDL_SetWindowMouseRect(w->sdl, nullptr);
+    }
+}
+
 void ConvertWindowEvent(const SDL_WindowEvent& e) {
     PlatformWindow* w = LookupSdlId(e.windowID);
     if (w == nullptr) return;
@@ -333,6 +363,7 @@ void ConvertWindowEvent(const SDL_WindowEvent& e) {
     switch (e.event) {
         case SDL_WINDOWEVENT_SHOWN:
             w->visible = true;
+            if (g_events.clipCursor) ApplyCursorClip(w);
             break;
         case SDL_WINDOWEVENT_HIDDEN:
             w->visible = false;
@@ -341,11 +372,13 @@ void ConvertWindowEvent(const SDL_WindowEvent& e) {
             QueueMessage(hwnd, WM_PAINT, 0, 0, t, g_events.cursorPos);
             break;
         case SDL_WINDOWEVENT_MOVED:
+            if (g_events.clipCursor) ApplyCursorClip(w);
             if (!w->minimized) RememberNormalRect(w);
             NotifyMove(hwnd, e.data1, e.data2, false);
             break;
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            if (g_events.clipCursor) ApplyCursorClip(w);
             if (w->minimized) break;
             RememberNormalRect(w);
             const WPARAM kind = CurrentSizeKind(w);
@@ -745,24 +778,9 @@ bool ScreenToClient(HWND window, POINT* point) {
 }
 
 bool ClipCursor(const RECT* rect) {
-    for (HWND h : AllWindows()) {
-        PlatformWindow* w = Lookup(h);
-        if (rect == nullptr) {
-            SDL_SetWindowMouseRect(w->sdl, nullptr);
-            continue;
-        }
-        POINT o = ClientOrigin(w);
-        int cw = 0, ch = 0;
-        SDL_GetWindowSize(w->sdl, &cw, &ch);
-        int l = std::max(rect->left, o.x), t = std::max(rect->top, o.y);
-        int r = std::min(rect->right, o.x + cw), b = std::min(rect->bottom, o.y + ch);
-        if (r > l && b > t) {
-            SDL_Rect local = {l - o.x, t - o.y, r - l, b - t};
-            SDL_SetWindowMouseRect(w->sdl, &local);
-        } else {
-            SDL_SetWindowMouseRect(w->sdl, nullptr);
-        }
-    }
+    g_events.clipCursor = rect != nullptr;
+    if (rect != nullptr) g_events.cursorClip = *rect;
+    for (size_t i = 0; i < WindowCount(); ++i) ApplyCursorClip(WindowAt(i));
     return true;
 }
 

@@ -16,6 +16,13 @@ HWND PlatformWindowFromSdl(SDL_Window* window);
 // can be opened. Windows are created with SDL_WINDOW_OPENGL, hidden.
 bool PlatformInitVideo();
 
+// Switches the window behind an SDL window into or out of full screen (the
+// device's display mode), as SDL_SetWindowFullscreen, and returns its result.
+// Leaving full screen gives the window the frame, title and border of its
+// style back: SDL drops border and resizability changes made while a window is
+// full screen, and the style is given back before the device leaves it.
+int PlatformSetSdlWindowFullScreen(SDL_Window* window, bool fullScreen);
+
 // Turns one SDL event into queued window messages at once, exactly as
 // PeekMessageW does for every event it takes from SDL's queue. Tests feed
 // events through this (deterministic, with the timestamps they choose) or

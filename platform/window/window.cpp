@@ -70,10 +70,31 @@ std::wstring ClassKey(const wchar_t* name) {
 
 bool Decorated(DWORD style) { return (style & WS_POPUP) == 0; }
 
+// The border last: a window manager draws the frame from the size hints it
+// has when the decoration changes (openbox leaves a window that becomes
+// resizable after its frame came back without the resize handle).
 void ApplyStyle(PlatformWindow* w) {
     bool decorated = Decorated(w->style);
-    SDL_SetWindowBordered(w->sdl, decorated ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowResizable(w->sdl, (decorated && (w->style & WS_THICKFRAME)) ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowBordered(w->sdl, decorated ? SDL_TRUE : SDL_FALSE);
+}
+
+// Waits (a second at most) until SDL knows the frame the window manager put
+// back around a visible window. SDL places a framed window by its frame,
+// which it learns from the window manager's events: a move before that puts
+// the frame's corner where the client area's belongs. Only where a window
+// manager has framed a window before.
+void AwaitFrame(PlatformWindow* w) {
+    const RECT& known = g_system.knownInsets;
+    if (!Decorated(w->style) || !w->visible || (known.left | known.top | known.right | known.bottom) == 0) return;
+    const Uint64 end = SDL_GetTicks64() + 1000;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    do {
+        SDL_PumpEvents();  // the events stay queued for the message loop
+        if (SDL_GetWindowBordersSize(w->sdl, &top, &left, &bottom, &right) == 0 && (top | left | bottom | right) != 0)
+            return;
+        SDL_Delay(5);
+    } while (SDL_GetTicks64() < end);
 }
 
 void ApplyTopmost(PlatformWindow* w) {
@@ -168,7 +189,19 @@ void ClientSize(const PlatformWindow* w, int* width, int* height) {
     *width = 0;
     *height = 0;
     if (w == nullptr || w->sdl == nullptr || w->minimized) return;
+    OuterClientSize(w, width, height);
+}
+
+void OuterClientSize(const PlatformWindow* w, int* width, int* height) {
     SDL_GetWindowSize(w->sdl, width, height);
+    // A full-screen window covers its display mode from the moment the device
+    // asks for it, as its origin is the display's (SDL_GetWindowPosition);
+    // SDL applies the mode only once the window is shown.
+    SDL_DisplayMode mode;
+    if ((SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN) && SDL_GetWindowDisplayMode(w->sdl, &mode) == 0) {
+        *width = mode.w;
+        *height = mode.h;
+    }
 }
 
 WPARAM CurrentSizeKind(const PlatformWindow* w) {
@@ -226,6 +259,16 @@ bool PlatformInitVideo() {
         std::atexit(&ShutDownVideo);
     }
     return true;
+}
+
+int PlatformSetSdlWindowFullScreen(SDL_Window* window, bool fullScreen) {
+    const int result = SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN : 0);
+    PlatformWindow* w = LookupSdlId(SDL_GetWindowID(window));
+    if (!fullScreen && w != nullptr) {
+        ApplyStyle(w);
+        AwaitFrame(w);
+    }
+    return result;
 }
 
 SDL_Window* PlatformSdlWindow(HWND window) {
@@ -494,7 +537,7 @@ bool GetWindowRect(HWND window, RECT* rect) {
     RECT in = FrameInsets(w, w->style);
     POINT o = ClientOrigin(w);
     int cw = 0, ch = 0;
-    SDL_GetWindowSize(w->sdl, &cw, &ch);
+    OuterClientSize(w, &cw, &ch);
     SetRect(rect, o.x - in.left, o.y - in.top, o.x + cw + in.right, o.y + ch + in.bottom);
     return true;
 }

@@ -63,6 +63,9 @@ RECT FrameInsets(const PlatformWindow* w, DWORD style);
 POINT ClientOrigin(const PlatformWindow* w);
 // Current client size (0 × 0 while minimised).
 void ClientSize(const PlatformWindow* w, int* width, int* height);
+// The same whatever the show state: the size the window has when restored,
+// or the display mode's size for a full-screen window.
+void OuterClientSize(const PlatformWindow* w, int* width, int* height);
 // Records the restored-state outer rectangle from the current geometry.
 void RememberNormalRect(PlatformWindow* w);
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/formats/image.h"
+#include "support/picture_checks.h"
 #include "support/private_display.h"
 #include "support/xdotool.h"
 
@@ -98,31 +99,10 @@ protected:
     fs::path dir_;
 };
 
-uint32_t Pixel(const DecodedImage& image, UINT x, UINT y) {
-    return image.pixels[static_cast<size_t>(y) * image.info.Width + x] & 0xFFFFFFu;
-}
-
-// How many pixels of the rectangle differ between two frames.
-int Differences(const DecodedImage& a, const DecodedImage& b, UINT x0, UINT y0, UINT x1, UINT y1) {
-    int n = 0;
-    for (UINT y = y0; y < y1; ++y)
-        for (UINT x = x0; x < x1; ++x) n += Pixel(a, x, y) != Pixel(b, x, y);
-    return n;
-}
-
-// Whether a pixel is within tol of the colour in every channel.
-bool Near(uint32_t p, int r, int g, int b, int tol) {
-    return std::abs(static_cast<int>(p >> 16 & 0xFF) - r) <= tol &&
-           std::abs(static_cast<int>(p >> 8 & 0xFF) - g) <= tol && std::abs(static_cast<int>(p & 0xFF) - b) <= tol;
-}
-
-// Whether some pixel of the rectangle is close to the colour.
-bool HasColourNear(const DecodedImage& image, UINT x0, UINT y0, UINT x1, UINT y1, int r, int g, int b, int tol) {
-    for (UINT y = y0; y < y1; ++y)
-        for (UINT x = x0; x < x1; ++x)
-            if (Near(Pixel(image, x, y), r, g, b, tol)) return true;
-    return false;
-}
+using test_support::Differences;
+using test_support::HasColourNear;
+using test_support::Near;
+using test_support::Pixel;
 
 constexpr uint32_t kBackground = 0x424B79;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "app/program/vexaloid.h"
 #include "common/core/fw_testsupport.h"
 #include "model_fixture.h"
+#include "platform/base/crt_rand.h"
 #include "platform/window/system.h"
 
 namespace {
@@ -274,6 +276,57 @@ TEST(VexaloidOptionsTest, ScreenshotOptionTakesAPath) {
     }
     const std::wstring tooLong = L"-screenshot:" + std::wstring(MAX_PATH, L'a');
     EXPECT_FALSE(VexaloidParseOptions({L"trevolia", tooLong}, &options, &rest, error, 128));
+}
+
+TEST(VexaloidOptionsTest, SeedOptionTakesANumberOrTheClock) {
+    VexaloidOptions options{};
+    std::vector<std::wstring> rest;
+    wchar_t error[128] = L"";
+    EXPECT_TRUE(VexaloidParseOptions({L"trevolia", L"-seed:42", L"-fullscreen"}, &options, &rest, error, 128));
+    EXPECT_TRUE(options.bSeed);
+    EXPECT_EQ(options.nSeed, 42u);
+    EXPECT_EQ(rest, (std::vector<std::wstring>{L"trevolia", L"-fullscreen"}));
+    EXPECT_TRUE(VexaloidParseOptions({L"trevolia", L"/SEED:4294967295"}, &options, &rest, error, 128));
+    EXPECT_EQ(options.nSeed, 4294967295u);
+    const auto before = static_cast<uint32_t>(std::time(nullptr));
+    EXPECT_TRUE(VexaloidParseOptions({L"trevolia", L"-seed:Time"}, &options, &rest, error, 128));
+    const auto after = static_cast<uint32_t>(std::time(nullptr));
+    EXPECT_TRUE(options.bSeed);
+    EXPECT_TRUE(options.nSeed >= before && options.nSeed <= after) << options.nSeed;
+    EXPECT_TRUE(VexaloidParseOptions({L"trevolia", L"-seeds:1"}, &options, &rest, error, 128));
+    EXPECT_FALSE(options.bSeed);  // not ours: the framework reports it
+
+    for (const wchar_t* bad : {L"-seed", L"-seed:", L"-seed:x", L"-seed:-1", L"-seed:12ab", L"-seed:4294967296"}) {
+        error[0] = L'\0';
+        EXPECT_FALSE(VexaloidParseOptions({L"trevolia", bad}, &options, &rest, error, 128)) << bad;
+        EXPECT_NE(std::wstring(error).find(L"-seed"), std::wstring::npos) << bad;
+    }
+}
+
+// The seed goes to the generator Mix draws from, once; without it the
+// generator is left as it is.
+TEST(VexaloidOptionsTest, SeedIsAppliedToTheMixGenerator) {
+    auto draws = [] {
+        std::vector<int> values;
+        for (int i = 0; i < 4; ++i) values.push_back(CrtRand());
+        return values;
+    };
+    CrtSrand(42);
+    const std::vector<int> seeded = draws();
+    CrtSrand(7);
+    VexaloidOptions options{};
+    options.bSeed = true;
+    options.nSeed = 42;
+    VexaloidApplyOptions(options);
+    EXPECT_EQ(draws(), seeded);
+
+    CrtSrand(7);
+    const std::vector<int> unseeded = draws();
+    CrtSrand(7);
+    VexaloidApplyOptions(VexaloidOptions{});
+    EXPECT_EQ(draws(), unseeded);
+    EXPECT_NE(seeded, unseeded);
+    CrtSrand(1);  // as at the start of a process, for the tests after this one
 }
 
 }  // namespace

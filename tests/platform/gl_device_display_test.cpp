@@ -754,6 +754,47 @@ TEST_F(GlDeviceTest, FullScreenAndBack) {
     EXPECT_EQ(device->Reset(&noSize), D3DERR_INVALIDCALL);
 }
 
+// In the framework's order: the pop-up style on the hidden window before full
+// screen, the windowed style back while still full screen (when SDL drops
+// border changes). The window leaves full screen with its border and resize
+// frame; and while full screen it has the mode's size and the screen's origin
+// from the start, even before it is shown, so that a cursor clip taken from
+// it then covers the whole screen.
+TEST_F(GlDeviceTest, FullScreenTakesTheModesSizeAtOnceAndGivesTheStyleBack) {
+    Create();
+    SDL_Window* sdl = PlatformSdlWindow(window);
+    D3DDISPLAYMODE desktop;
+    ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &desktop), S_OK);
+    D3DPRESENT_PARAMETERS full = Params(desktop.Width, desktop.Height);
+    full.Windowed = FALSE;
+    full.BackBufferFormat = desktop.Format;
+    SetWindowLongPtrW(window, GWL_STYLE, static_cast<intptr_t>(WS_POPUP | WS_SYSMENU));
+    ASSERT_EQ(device->Reset(&full), S_OK);
+    ASSERT_FALSE(IsWindowVisible(window));
+
+    RECT rc{};
+    ASSERT_TRUE(GetWindowRect(window, &rc));
+    EXPECT_EQ(rc.left, 0);
+    EXPECT_EQ(rc.top, 0);
+    EXPECT_EQ(rc.right, static_cast<LONG>(desktop.Width));
+    EXPECT_EQ(rc.bottom, static_cast<LONG>(desktop.Height));
+    ClipCursor(&rc);
+    const SDL_Rect* clip = SDL_GetWindowMouseRect(sdl);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->w, static_cast<int>(desktop.Width));
+    EXPECT_EQ(clip->h, static_cast<int>(desktop.Height));
+    ClipCursor(nullptr);
+    EXPECT_EQ(SDL_GetWindowMouseRect(sdl), nullptr);
+
+    SetWindowLongPtrW(window, GWL_STYLE, static_cast<intptr_t>(WS_OVERLAPPEDWINDOW));
+    D3DPRESENT_PARAMETERS windowed = Params(64, 48);
+    ASSERT_EQ(device->Reset(&windowed), S_OK);
+    const Uint32 flags = SDL_GetWindowFlags(sdl);
+    EXPECT_FALSE(flags & SDL_WINDOW_FULLSCREEN);
+    EXPECT_FALSE(flags & SDL_WINDOW_BORDERLESS);
+    EXPECT_TRUE(flags & SDL_WINDOW_RESIZABLE);
+}
+
 // After the first frames, a frame of the kind the program draws (clear,
 // state changes, a state block round trip, drawing from memory and from
 // buffers, markers, present) allocates nothing in the layer.

@@ -428,12 +428,12 @@ TEST_F(WindowEvents, SizeChangesFromOutsideAreBracketedAsOneMove) {
     g_fakeMs += 100;
     Window(SDL_WINDOWEVENT_SIZE_CHANGED, 360, 240);
     PumpMessages();
-    g_fakeMs += 149;
+    g_fakeMs += 999;  // a slow drag: held still for most of a second
     PumpMessages();
     EXPECT_EQ(moves(), (Kinds{WM_ENTERSIZEMOVE, WM_SIZE, WM_SIZE, WM_SIZE, WM_SIZE})) << "one burst, still open";
     g_fakeMs += 1;
     PumpMessages();
-    EXPECT_EQ(moves().back(), static_cast<UINT>(WM_EXITSIZEMOVE)) << "no change for 150 ms ends it";
+    EXPECT_EQ(moves().back(), static_cast<UINT>(WM_EXITSIZEMOVE)) << "no change for a second ends it";
 
     // Releasing the button ends a burst at once.
     MessageLog().clear();

@@ -18,7 +18,8 @@ namespace test_support {
 
 class PrivateDisplay {
 public:
-    PrivateDisplay() {
+    // screen: width x height x depth, as Xvfb's -screen takes it.
+    explicit PrivateDisplay(const char* screen = "1024x768x24") {
         int fds[2];
         if (pipe(fds) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -27,9 +28,10 @@ public:
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::string geometry = screen;
         char arg0[] = "Xvfb", arg1[] = "-displayfd", arg2[] = "3", arg3[] = "-screen", arg4[] = "0",
-             arg5[] = "1024x768x24", arg6[] = "-nolisten", arg7[] = "tcp";
-        char* argv[] = {arg0, arg1, arg2, arg3, arg4, arg5, arg6, arg7, nullptr};
+             arg6[] = "-nolisten", arg7[] = "tcp";
+        char* argv[] = {arg0, arg1, arg2, arg3, arg4, geometry.data(), arg6, arg7, nullptr};
         const bool started = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv, environ) == 0;
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
