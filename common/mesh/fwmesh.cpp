@@ -116,6 +116,18 @@ HRESULT CFWMesh::CreateFromMemory(IDirect3DDevice9* pd3dDevice, const void* pDat
     return FinishLoad(pd3dDevice, L"", pAdjacency, pMaterials, dwMaterials);
 }
 
+HRESULT CFWMesh::Create(IDirect3DDevice9* pd3dDevice, ID3DXFileData* pFileData) {
+    Destroy();
+    if (pd3dDevice == nullptr || pFileData == nullptr) return E_INVALIDARG;
+    ID3DXBuffer* pAdjacency = nullptr;
+    ID3DXBuffer* pMaterials = nullptr;
+    DWORD dwMaterials = 0;
+    HRESULT hr = D3DXLoadMeshFromXof(pFileData, D3DXMESH_MANAGED, pd3dDevice, &pAdjacency, &pMaterials, nullptr,
+                                     &dwMaterials, &m_pMesh);
+    if (FAILED(hr)) return hr;
+    return FinishLoad(pd3dDevice, L"", pAdjacency, pMaterials, dwMaterials);
+}
+
 HRESULT CFWMesh::FinishLoad(IDirect3DDevice9* pd3dDevice, const wchar_t* strFolder, ID3DXBuffer* pAdjacency,
                             ID3DXBuffer* pMaterials, DWORD dwMaterials) {
     HRESULT hr = m_pMesh->OptimizeInplace(kOptimizeFlags, static_cast<const DWORD*>(pAdjacency->GetBufferPointer()),
@@ -308,11 +320,15 @@ HRESULT CFWMesh::Destroy() {
 
 HRESULT CFWMesh::Render(IDirect3DDevice9* pd3dDevice, bool bDrawOpaqueSubsets, bool bDrawAlphaSubsets) {
     if (m_pMesh == nullptr || pd3dDevice == nullptr) return E_FAIL;
+    auto setSubset = [&](DWORD i) {
+        pd3dDevice->SetMaterial(&m_pMaterials[i]);
+        pd3dDevice->SetTexture(0, m_pTextures[i]);
+    };
     if (bDrawOpaqueSubsets) {
         for (DWORD i = 0; i < m_dwNumMaterials; ++i) {
             if (m_bUseMaterials) {
                 if (!SubsetIsOpaque(i)) continue;
-                pd3dDevice->SetTexture(0, m_pTextures[i]);
+                setSubset(i);
             }
             m_pMesh->DrawSubset(i);
         }
@@ -320,7 +336,7 @@ HRESULT CFWMesh::Render(IDirect3DDevice9* pd3dDevice, bool bDrawOpaqueSubsets, b
     if (bDrawAlphaSubsets && m_bUseMaterials) {
         for (DWORD i = 0; i < m_dwNumMaterials; ++i) {
             if (!SubsetHasAlpha(i)) continue;
-            pd3dDevice->SetTexture(0, m_pTextures[i]);
+            setSubset(i);
             m_pMesh->DrawSubset(i);
         }
     }

@@ -42,6 +42,10 @@ public:
     // The same from the text of a .x file in memory; textures are found
     // through the media search alone.
     HRESULT CreateFromMemory(IDirect3DDevice9* pd3dDevice, const void* pData, DWORD dwDataSize);
+    // The same from a mesh object of a .x file's enumeration (as written:
+    // the matrices of its frames are not applied); textures through the
+    // media search alone.
+    HRESULT Create(IDirect3DDevice9* pd3dDevice, ID3DXFileData* pFileData);
     // Takes an optimised copy of a helper-library mesh (managed, 16-bit
     // indices, the input's other options) with the given materials; textures
     // through the media search. The input stays the caller's. E_FAIL when the
@@ -73,8 +77,9 @@ public:
     // Releases everything; safe on an empty or partly made mesh.
     HRESULT Destroy();
 
-    // Draws every subset with the program that is current on the device,
-    // texture i on stage 0 (with m_bUseMaterials). Opaque subsets are those
+    // Draws every subset with the program that is current on the device (the
+    // device's fixed-function drawing outside an effect), material i as the
+    // device's material and texture i on stage 0 (with m_bUseMaterials). Opaque subsets are those
     // whose diffuse alpha is 1 or more; alpha subsets those whose diffuse
     // alpha is not exactly 1 (drawn only with m_bUseMaterials). E_FAIL
     // without a mesh.
