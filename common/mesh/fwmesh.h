@@ -24,6 +24,12 @@ constexpr int FW_MESH_NAME_CCH = 512;
 // Characters of a material's texture name, terminator included.
 constexpr int FW_MESH_TEXTURE_NAME_CCH = 260;
 
+// Resolves a mesh file's name through the media search into strPath
+// (MAX_PATH characters): the name as given when the search finds nothing.
+// E_INVALIDARG for a null or empty name and one too long for the buffer (it
+// is not cut).
+HRESULT FWResolveMeshPath(wchar_t* strPath, const wchar_t* strFilename);
+
 class CFWMesh {
 public:
     explicit CFWMesh(const wchar_t* strName = L"CFWMeshFile_Mesh");
@@ -109,6 +115,10 @@ public:
     bool m_bUseMaterials;
 
 private:
+    // Runs one of the helper library's loaders (adjacency, materials and
+    // their count out, the mesh into m_pMesh) and finishes the load.
+    template <class Loader>
+    HRESULT LoadWith(IDirect3DDevice9* pd3dDevice, const wchar_t* strFolder, Loader load);
     // Optimises the loaded mesh, makes the materials from the loader's
     // buffers and caches the buffers; destroys the mesh when that fails.
     HRESULT FinishLoad(IDirect3DDevice9* pd3dDevice, const wchar_t* strFolder, ID3DXBuffer* pAdjacency,

@@ -4,7 +4,6 @@
 #include <new>
 #include <string>
 
-#include "common/utilities/fwmisc.h"
 #include "platform/base/format.h"
 
 namespace {
@@ -136,12 +135,8 @@ void CFWMeshFile::Clear() {
 
 HRESULT CFWMeshFile::Create(IDirect3DDevice9* pd3dDevice, const wchar_t* strFilename) {
     Clear();
-    if (pd3dDevice == nullptr || strFilename == nullptr || strFilename[0] == 0) return E_INVALIDARG;
-    // When the search finds nothing the buffer holds the name as given; a
-    // name too long for the buffer is refused rather than cut.
     wchar_t strPath[MAX_PATH];
-    if (FAILED(StringCchCopyW(strPath, MAX_PATH, strFilename))) return E_INVALIDARG;
-    FWFindMediaFileCch(strPath, MAX_PATH, strFilename);
+    if (pd3dDevice == nullptr || FAILED(FWResolveMeshPath(strPath, strFilename))) return E_INVALIDARG;
     return Load(pd3dDevice, strPath, D3DXF_FILELOAD_FROMFILE);
 }
 

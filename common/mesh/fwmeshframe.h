@@ -59,6 +59,8 @@ private:
 // frames they stand in, its meshes the meshes of those frames (a mesh outside
 // any frame is the file frame's own). Frames are inserted before the
 // children already there, so a frame's children are in reverse file order.
+// Frames and meshes take their names from the file; unnamed ones are named
+// "CFWMeshFile_Frame" and "CFWMeshFile_Mesh".
 class CFWMeshFile : public CFWMeshFrame {
 public:
     CFWMeshFile() : CFWMeshFrame(L"CFWMeshFile_Root") {}

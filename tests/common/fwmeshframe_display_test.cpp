@@ -5,7 +5,7 @@
 
 #include "common/mesh/fwmeshframe.h"
 #include "support/d3dx_fixture.h"
-#include "support/mesh_frames_data.h"
+#include "support/mesh_frames.h"
 
 namespace {
 
@@ -50,12 +50,7 @@ TEST_F(MeshFrameDisplayTest, DrawsEachMeshUnderItsFramesOpaqueFirstThenAlphaBlen
     EXPECT_EQ(ink.top, 50);
     EXPECT_EQ(ink.bottom, 90);
 
-    D3DXMATRIX after;
-    ASSERT_EQ(device->GetTransform(D3DTS_WORLD, &after), S_OK);
-    EXPECT_TRUE(after == world);
-    DWORD blend = TRUE;
-    device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
-    EXPECT_EQ(blend, static_cast<DWORD>(FALSE));
+    test_support::ExpectDeviceAsFound(device, world);
     meshFile.Destroy();
 }
 

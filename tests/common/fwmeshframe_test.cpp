@@ -13,7 +13,7 @@
 
 #include "platform/base/format.h"
 #include "support/d3dx_fixture.h"
-#include "support/mesh_frames_data.h"
+#include "support/mesh_frames.h"
 
 namespace {
 
@@ -100,20 +100,14 @@ TEST_F(MeshFrameTest, DrawingPutsBackTheWorldTransformAndSwitchesBlendingOff) {
     EXPECT_EQ(meshFile.Render(device), S_OK);
     // Solid in the opaque pass, Glass in the alpha pass.
     EXPECT_EQ(Draws() - before, 2);
-    D3DXMATRIX after;
-    ASSERT_EQ(device->GetTransform(D3DTS_WORLD, &after), S_OK);
-    EXPECT_TRUE(after == world);
-    DWORD blend = TRUE;
-    device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
-    EXPECT_EQ(blend, static_cast<DWORD>(FALSE));
+    test_support::ExpectDeviceAsFound(device, world);
 
     // A frame's own Render also leaves the world transform as it was, with a
     // given parent matrix too.
     D3DXMATRIX parent;
     D3DXMatrixScaling(&parent, 2, 2, 2);
     EXPECT_EQ(meshFile.FindFrame(L"Inner")->Render(device, true, true, &parent), S_OK);
-    ASSERT_EQ(device->GetTransform(D3DTS_WORLD, &after), S_OK);
-    EXPECT_TRUE(after == world);
+    test_support::ExpectDeviceAsFound(device, world);
 }
 
 TEST_F(MeshFrameTest, DeviceObjectsAreDroppedAndMeshesDestroyedOverTheWholeHierarchy) {

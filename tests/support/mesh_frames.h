@@ -1,4 +1,7 @@
-// A .x file with a frame hierarchy, for the tests of the mesh hierarchy:
+// For the tests of the mesh hierarchy: a .x file with a frame hierarchy, and
+// the check of what drawing it must leave on the device.
+//
+// The file:
 // frame Outer (moves by (20, 30, 0)) holds frame Inner (scales x and y by 40)
 // with the opaque red unit square Solid at z = 5, and frame Pane (no matrix)
 // with the half-transparent blue square Glass, x 20..60 and y 0..40 at z = 2.
@@ -6,6 +9,10 @@
 // -z. In world units, Solid covers x 20..60, y 30..70; Glass x 40..80,
 // y 30..70, in front of Solid.
 #pragma once
+
+#include <gtest/gtest.h>
+
+#include "platform/device/device.h"
 
 namespace test_support {
 
@@ -31,5 +38,15 @@ Frame Outer {
   }
 }
 )";
+
+// After drawing a file: the world transform as it was before, blending off.
+inline void ExpectDeviceAsFound(IDirect3DDevice9* device, const D3DXMATRIX& world) {
+    D3DXMATRIX after;
+    ASSERT_EQ(device->GetTransform(D3DTS_WORLD, &after), S_OK);
+    EXPECT_TRUE(after == world);
+    DWORD blend = TRUE;
+    device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
+    EXPECT_EQ(blend, static_cast<DWORD>(FALSE));
+}
 
 }  // namespace test_support
