@@ -3,10 +3,10 @@
 // Lighting is per vertex, in world space; the program is built at its first
 // use, and the device's transforms, material and light are uploaded only
 // after they changed.
+#include "platform/gl/gl_device_impl_internal.h"
+
 #include <cstdio>
 #include <string>
-
-#include "platform/gl/gl_device_impl_internal.h"
 
 namespace platform_detail {
 

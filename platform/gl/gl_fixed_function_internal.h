@@ -4,6 +4,7 @@
 // gl_fixed_function.cpp.
 #pragma once
 
+#include "platform/base/types.h"
 #include "platform/gl/gl_api_internal.h"
 
 namespace platform_detail {
