@@ -22,6 +22,7 @@
 
 #include "platform/formats/image.h"
 #include "support/private_display.h"
+#include "support/xdotool.h"
 
 extern char** environ;
 
@@ -221,16 +222,7 @@ TEST_F(ProgramTest, HelpListsEveryOptionAndUnknownOnesAreReported) {
     EXPECT_TRUE(fs::exists(dir_ / "s.png"));
 }
 
-// xdotool on the program's window: returns its output.
-std::string Xdotool(const std::string& args) {
-    std::string out;
-    FILE* p = popen(("xdotool " + args + " 2>/dev/null").c_str(), "r");
-    if (p == nullptr) return out;
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-    return out;
-}
+using test_support::Xdotool;
 
 // The program's window id, waiting up to 20 s for it to appear.
 std::string WaitForWindow() {

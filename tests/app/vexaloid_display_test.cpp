@@ -14,6 +14,8 @@
 
 #include "app/model/cube_state.h"
 #include "app/model/hud_state.h"
+#include "app/model/solution_player.h"
+#include "app/model/solved_check.h"
 #include "app/model/turn_animation.h"
 #include "app/program/vexaloid.h"
 #include "platform/base/format.h"
@@ -174,6 +176,48 @@ TEST(VexaloidProgram, ResizeKeepsTheGameAndScalesTheHud) {
     EXPECT_EQ(lines.Height, 75);  // 600 / 8
     EXPECT_EQ(hudAt.x, 630);      // 800 - 170
     EXPECT_EQ(hudAt.y, 0);
+}
+
+TEST(VexaloidProgram, MixThenF5SolvesTheCube) {
+    REQUIRE_DISPLAY();
+    bool bMixed = false;
+    int nLength = -1, nSolvedAt = -1, nMovesWhenSolved = -1;
+    std::wstring strSolving;
+    // Clicks and the key go through the window's messages; time advances by
+    // 0.05 s a frame. Once every side is one colour the window is closed;
+    // frame 4000 is only the deadline.
+    const int rc = RunProgram(4000, {L"-constantframetime:0.05"}, [&](int n) {
+        const HWND hWnd = FWGetHWND();
+        if (n == 3) {
+            PostMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(400, 45));  // Mix at (335, 34)
+            PostMessageW(hWnd, WM_LBUTTONUP, 0, MAKELPARAM(400, 45));
+        }
+        if (n == 6) {
+            bMixed = !IsCubeSolved() && g_nMoves == 0;
+            g_fTurnSpeed = 10.125f;
+            PostMessageW(hWnd, WM_KEYDOWN, 0x74, 0);  // F5
+            PostMessageW(hWnd, WM_KEYUP, 0x74, 0);
+        }
+        if (n == 9) {
+            nLength = SolutionPlayerLength();
+            wchar_t strText[kHudTextLength];
+            FormatSolvingText(strText);
+            strSolving = strText;
+        }
+        if (n > 9 && nSolvedAt < 0 && !g_bTurning && IsCubeSolved()) {
+            nSolvedAt = n;
+            nMovesWhenSolved = g_nMoves;
+            PostMessageW(hWnd, WM_CLOSE, 0, 0);
+        }
+    });
+    ASSERT_EQ(rc, 0);
+    EXPECT_TRUE(bMixed);
+    EXPECT_GT(nLength, 0);
+    EXPECT_LE(nLength, kMaxSolutionQuarterTurns);
+    EXPECT_EQ(strSolving.rfind(L"solving: ", 0), 0u) << strSolving.c_str();
+    EXPECT_GT(nSolvedAt, 0) << "every side one colour before the deadline";
+    EXPECT_EQ(nMovesWhenSolved, nLength) << "one move per quarter turn of the solution";
+    EXPECT_STREQ(g_strSolvedText, L"");
 }
 
 }  // namespace
