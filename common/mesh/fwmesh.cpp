@@ -77,44 +77,63 @@ CFWMesh::CFWMesh(const wchar_t* strName)
 
 CFWMesh::~CFWMesh() { Destroy(); }
 
-HRESULT CFWMesh::Create(IDirect3DDevice9* pd3dDevice, const wchar_t* strFilename) {
-    Destroy();
-    if (pd3dDevice == nullptr || strFilename == nullptr || strFilename[0] == 0) return E_INVALIDARG;
-
+HRESULT FWResolveMeshPath(wchar_t* strPath, const wchar_t* strFilename) {
+    if (strFilename == nullptr || strFilename[0] == 0) return E_INVALIDARG;
     // When the search finds nothing the buffer holds the name as given; a
     // name too long for the buffer is refused rather than cut.
-    wchar_t strPath[MAX_PATH];
     if (FAILED(StringCchCopyW(strPath, MAX_PATH, strFilename))) return E_INVALIDARG;
     FWFindMediaFileCch(strPath, MAX_PATH, strFilename);
+    return S_OK;
+}
 
-    ID3DXBuffer* pAdjacency = nullptr;
-    ID3DXBuffer* pMaterials = nullptr;
-    DWORD dwMaterials = 0;
-    HRESULT hr = D3DXLoadMeshFromX(strPath, D3DXMESH_MANAGED, pd3dDevice, &pAdjacency, &pMaterials, nullptr,
-                                   &dwMaterials, &m_pMesh);
-    if (FAILED(hr)) return hr;
+HRESULT CFWMesh::Create(IDirect3DDevice9* pd3dDevice, const wchar_t* strFilename) {
+    Destroy();
+    wchar_t strPath[MAX_PATH];
+    if (pd3dDevice == nullptr || FAILED(FWResolveMeshPath(strPath, strFilename))) return E_INVALIDARG;
 
     // Textures are looked for in the mesh file's folder first.
+    wchar_t strFolder[MAX_PATH];
+    StringCchCopyW(strFolder, MAX_PATH, strPath);
     wchar_t* pLastSep = nullptr;
-    for (wchar_t* p = strPath; *p != 0; ++p)
+    for (wchar_t* p = strFolder; *p != 0; ++p)
         if (IsSeparator(*p)) pLastSep = p;
     if (pLastSep != nullptr)
         pLastSep[1] = 0;
     else
-        strPath[0] = 0;
-    return FinishLoad(pd3dDevice, strPath, pAdjacency, pMaterials, dwMaterials);
+        strFolder[0] = 0;
+    return LoadWith(pd3dDevice, strFolder,
+                    [&](ID3DXBuffer** ppAdjacency, ID3DXBuffer** ppMaterials, DWORD* pdwMaterials) {
+                        return D3DXLoadMeshFromX(strPath, D3DXMESH_MANAGED, pd3dDevice, ppAdjacency, ppMaterials,
+                                                 nullptr, pdwMaterials, &m_pMesh);
+                    });
 }
 
 HRESULT CFWMesh::CreateFromMemory(IDirect3DDevice9* pd3dDevice, const void* pData, DWORD dwDataSize) {
     Destroy();
     if (pd3dDevice == nullptr || pData == nullptr) return E_INVALIDARG;
+    return LoadWith(pd3dDevice, L"", [&](ID3DXBuffer** ppAdjacency, ID3DXBuffer** ppMaterials, DWORD* pdwMaterials) {
+        return D3DXLoadMeshFromXInMemory(pData, dwDataSize, D3DXMESH_MANAGED, pd3dDevice, ppAdjacency, ppMaterials,
+                                         nullptr, pdwMaterials, &m_pMesh);
+    });
+}
+
+HRESULT CFWMesh::Create(IDirect3DDevice9* pd3dDevice, ID3DXFileData* pFileData) {
+    Destroy();
+    if (pd3dDevice == nullptr || pFileData == nullptr) return E_INVALIDARG;
+    return LoadWith(pd3dDevice, L"", [&](ID3DXBuffer** ppAdjacency, ID3DXBuffer** ppMaterials, DWORD* pdwMaterials) {
+        return D3DXLoadMeshFromXof(pFileData, D3DXMESH_MANAGED, pd3dDevice, ppAdjacency, ppMaterials, nullptr,
+                                   pdwMaterials, &m_pMesh);
+    });
+}
+
+template <class Loader>
+HRESULT CFWMesh::LoadWith(IDirect3DDevice9* pd3dDevice, const wchar_t* strFolder, Loader load) {
     ID3DXBuffer* pAdjacency = nullptr;
     ID3DXBuffer* pMaterials = nullptr;
     DWORD dwMaterials = 0;
-    HRESULT hr = D3DXLoadMeshFromXInMemory(pData, dwDataSize, D3DXMESH_MANAGED, pd3dDevice, &pAdjacency, &pMaterials,
-                                           nullptr, &dwMaterials, &m_pMesh);
+    const HRESULT hr = load(&pAdjacency, &pMaterials, &dwMaterials);
     if (FAILED(hr)) return hr;
-    return FinishLoad(pd3dDevice, L"", pAdjacency, pMaterials, dwMaterials);
+    return FinishLoad(pd3dDevice, strFolder, pAdjacency, pMaterials, dwMaterials);
 }
 
 HRESULT CFWMesh::FinishLoad(IDirect3DDevice9* pd3dDevice, const wchar_t* strFolder, ID3DXBuffer* pAdjacency,
@@ -309,11 +328,15 @@ HRESULT CFWMesh::Destroy() {
 
 HRESULT CFWMesh::Render(IDirect3DDevice9* pd3dDevice, bool bDrawOpaqueSubsets, bool bDrawAlphaSubsets) {
     if (m_pMesh == nullptr || pd3dDevice == nullptr) return E_FAIL;
+    auto setSubset = [&](DWORD i) {
+        pd3dDevice->SetMaterial(&m_pMaterials[i]);
+        pd3dDevice->SetTexture(0, m_pTextures[i]);
+    };
     if (bDrawOpaqueSubsets) {
         for (DWORD i = 0; i < m_dwNumMaterials; ++i) {
             if (m_bUseMaterials) {
                 if (!SubsetIsOpaque(i)) continue;
-                pd3dDevice->SetTexture(0, m_pTextures[i]);
+                setSubset(i);
             }
             m_pMesh->DrawSubset(i);
         }
@@ -321,7 +344,7 @@ HRESULT CFWMesh::Render(IDirect3DDevice9* pd3dDevice, bool bDrawOpaqueSubsets, b
     if (bDrawAlphaSubsets && m_bUseMaterials) {
         for (DWORD i = 0; i < m_dwNumMaterials; ++i) {
             if (!SubsetHasAlpha(i)) continue;
-            pd3dDevice->SetTexture(0, m_pTextures[i]);
+            setSubset(i);
             m_pMesh->DrawSubset(i);
         }
     }

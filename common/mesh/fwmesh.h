@@ -24,6 +24,12 @@ constexpr int FW_MESH_NAME_CCH = 512;
 // Characters of a material's texture name, terminator included.
 constexpr int FW_MESH_TEXTURE_NAME_CCH = 260;
 
+// Resolves a mesh file's name through the media search into strPath
+// (MAX_PATH characters): the name as given when the search finds nothing.
+// E_INVALIDARG for a null or empty name and one too long for the buffer (it
+// is not cut).
+HRESULT FWResolveMeshPath(wchar_t* strPath, const wchar_t* strFilename);
+
 class CFWMesh {
 public:
     explicit CFWMesh(const wchar_t* strName = L"CFWMeshFile_Mesh");
@@ -42,6 +48,10 @@ public:
     // The same from the text of a .x file in memory; textures are found
     // through the media search alone.
     HRESULT CreateFromMemory(IDirect3DDevice9* pd3dDevice, const void* pData, DWORD dwDataSize);
+    // The same from a mesh object of a .x file's enumeration (as written:
+    // the matrices of its frames are not applied); textures through the
+    // media search alone.
+    HRESULT Create(IDirect3DDevice9* pd3dDevice, ID3DXFileData* pFileData);
     // Takes an optimised copy of a helper-library mesh (managed, 16-bit
     // indices, the input's other options) with the given materials; textures
     // through the media search. The input stays the caller's. E_FAIL when the
@@ -73,8 +83,9 @@ public:
     // Releases everything; safe on an empty or partly made mesh.
     HRESULT Destroy();
 
-    // Draws every subset with the program that is current on the device,
-    // texture i on stage 0 (with m_bUseMaterials). Opaque subsets are those
+    // Draws every subset with the program that is current on the device (the
+    // device's fixed-function drawing outside an effect), material i as the
+    // device's material and texture i on stage 0 (with m_bUseMaterials). Opaque subsets are those
     // whose diffuse alpha is 1 or more; alpha subsets those whose diffuse
     // alpha is not exactly 1 (drawn only with m_bUseMaterials). E_FAIL
     // without a mesh.
@@ -104,6 +115,10 @@ public:
     bool m_bUseMaterials;
 
 private:
+    // Runs one of the helper library's loaders (adjacency, materials and
+    // their count out, the mesh into m_pMesh) and finishes the load.
+    template <class Loader>
+    HRESULT LoadWith(IDirect3DDevice9* pd3dDevice, const wchar_t* strFolder, Loader load);
     // Optimises the loaded mesh, makes the materials from the loader's
     // buffers and caches the buffers; destroys the mesh when that fails.
     HRESULT FinishLoad(IDirect3DDevice9* pd3dDevice, const wchar_t* strFolder, ID3DXBuffer* pAdjacency,

@@ -1,10 +1,12 @@
 // Values and records of the 3-D device: formats, device types, capabilities,
-// present parameters, render states, vertex layouts and materials.
+// present parameters, render states, vertex layouts, materials, transforms
+// and lights.
 //
 // The numbers are the device's own (the framework stores and compares them,
 // and the command line, statistics and settings dialog name them).
 #pragma once
 
+#include "platform/base/maths.h"
 #include "platform/base/types.h"
 
 constexpr DWORD MAKEFOURCC(char a, char b, char c, char d) {
@@ -44,6 +46,38 @@ inline bool operator==(const D3DMATERIAL9& a, const D3DMATERIAL9& b) {
     return a.Diffuse == b.Diffuse && a.Ambient == b.Ambient && a.Specular == b.Specular && a.Emissive == b.Emissive &&
            a.Power == b.Power;
 }
+
+// --- transforms and lights (drawing without a program of one's own) ---------
+
+// A device matrix: row-vector convention, as every matrix of the program.
+using D3DMATRIX = D3DXMATRIX;
+
+enum D3DTRANSFORMSTATETYPE : uint32_t {
+    D3DTS_VIEW = 2,
+    D3DTS_PROJECTION = 3,
+    D3DTS_WORLD = 256,
+};
+
+enum D3DLIGHTTYPE : uint32_t { D3DLIGHT_POINT = 1, D3DLIGHT_SPOT = 2, D3DLIGHT_DIRECTIONAL = 3 };
+
+// A light. A directional light uses Type, the colours and Direction (the
+// direction the light travels, in world space); the other fields serve point
+// and spot lights.
+struct D3DLIGHT9 {
+    D3DLIGHTTYPE Type;
+    D3DCOLORVALUE Diffuse;
+    D3DCOLORVALUE Specular;
+    D3DCOLORVALUE Ambient;
+    D3DXVECTOR3 Position;
+    D3DXVECTOR3 Direction;
+    float Range;
+    float Falloff;
+    float Attenuation0;
+    float Attenuation1;
+    float Attenuation2;
+    float Theta;
+    float Phi;
+};
 
 // --- formats -----------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -361,14 +362,32 @@ HRESULT Mesh::CloneMesh(DWORD options, const D3DVERTEXELEMENT9* declaration, IDi
     return MakeMesh(device, std::move(copy), out);
 }
 
+// The out arguments of a load, cleared.
+struct LoadOutputs {
+    ID3DXBuffer** adjacency;
+    ID3DXBuffer** materials;
+    ID3DXBuffer** effectInstances;
+    DWORD* numMaterials;
+    ID3DXMesh** mesh;
+
+    void Clear() const {
+        if (adjacency) *adjacency = nullptr;
+        if (materials) *materials = nullptr;
+        if (effectInstances) *effectInstances = nullptr;
+        if (numMaterials) *numMaterials = 0;
+        if (mesh) *mesh = nullptr;
+    }
+};
+
+// Builds the mesh of the given .x meshes and the loader's buffers.
+HRESULT LoadFromXMeshes(const char* what, const std::string& source, std::span<const XMesh> meshes, DWORD options,
+                        IDirect3DDevice9* device, const LoadOutputs& outputs);
+
 HRESULT LoadFromMemory(const char* what, const std::string& source, const uint8_t* data, size_t size, DWORD options,
                        IDirect3DDevice9* device, ID3DXBuffer** adjacency, ID3DXBuffer** materials,
                        ID3DXBuffer** effectInstances, DWORD* numMaterials, ID3DXMesh** mesh) {
-    if (adjacency) *adjacency = nullptr;
-    if (materials) *materials = nullptr;
-    if (effectInstances) *effectInstances = nullptr;
-    if (numMaterials) *numMaterials = 0;
-    if (mesh) *mesh = nullptr;
+    const LoadOutputs out{adjacency, materials, effectInstances, numMaterials, mesh};
+    out.Clear();
     if (!device || !mesh || (!data && size)) {
         platform_detail::Trace(what, source + ": invalid argument", D3DERR_INVALIDCALL);
         return D3DERR_INVALIDCALL;
@@ -376,11 +395,29 @@ HRESULT LoadFromMemory(const char* what, const std::string& source, const uint8_
     try {
         XFile file;
         std::string error;
-        HRESULT hr = XFileParse(data, size, &file, &error);
+        if (HRESULT hr = XFileParse(data, size, &file, &error); FAILED(hr)) {
+            platform_detail::Trace(what, source + ": " + error, hr);
+            return hr;
+        }
+        return LoadFromXMeshes(what, source, file.meshes, options, device, out);
+    } catch (const std::bad_alloc&) {
+        platform_detail::Trace(what, source + ": out of memory", E_OUTOFMEMORY);
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT LoadFromXMeshes(const char* what, const std::string& source, std::span<const XMesh> meshes, DWORD options,
+                        IDirect3DDevice9* device, const LoadOutputs& outputs) {
+    ID3DXBuffer** adjacency = outputs.adjacency;
+    ID3DXBuffer** materials = outputs.materials;
+    DWORD* numMaterials = outputs.numMaterials;
+    ID3DXMesh** mesh = outputs.mesh;
+    try {
+        std::string error;
         MeshData meshData;
         std::vector<XMaterial> list;
         std::vector<DWORD> adjacent;
-        if (SUCCEEDED(hr)) hr = MeshFromXFile(file, options, &meshData, &list, adjacency ? &adjacent : nullptr, &error);
+        HRESULT hr = MeshFromXMeshes(meshes, options, &meshData, &list, adjacency ? &adjacent : nullptr, &error);
         if (FAILED(hr)) {
             platform_detail::Trace(what, source + ": " + error, hr);
             return hr;
@@ -457,6 +494,22 @@ HRESULT D3DXLoadMeshFromXInMemory(const void* data, DWORD size, DWORD options, I
                                   DWORD* numMaterials, ID3DXMesh** mesh) {
     return LoadFromMemory("D3DXLoadMeshFromXInMemory", ".x file in memory", static_cast<const uint8_t*>(data), size,
                           options, device, adjacency, materials, effectInstances, numMaterials, mesh);
+}
+
+HRESULT D3DXLoadMeshFromXof(ID3DXFileData* meshData, DWORD options, IDirect3DDevice9* device, ID3DXBuffer** adjacency,
+                            ID3DXBuffer** materials, ID3DXBuffer** effectInstances, DWORD* numMaterials,
+                            ID3DXMesh** mesh) {
+    constexpr const char* kWhat = "D3DXLoadMeshFromXof";
+    const LoadOutputs out{adjacency, materials, effectInstances, numMaterials, mesh};
+    out.Clear();
+    const XMesh* source = platform_detail::FileDataMesh(meshData);
+    if (!source || !device || !mesh) {
+        platform_detail::Trace(kWhat, source ? "invalid argument" : "not a mesh object", D3DERR_INVALIDCALL);
+        return D3DERR_INVALIDCALL;
+    }
+    const std::string name = "mesh " + (source->name.empty() ? std::string("(unnamed)") : "'" + source->name + "'") +
+                             " of line " + std::to_string(source->line);
+    return LoadFromXMeshes(kWhat, name, std::span<const XMesh>(source, 1), options, device, out);
 }
 
 HRESULT D3DXCreateMesh(DWORD numFaces, DWORD numVertices, DWORD options, const D3DVERTEXELEMENT9* declaration,

@@ -24,6 +24,7 @@
 
 #include "platform/base/maths.h"
 #include "platform/d3dx/d3dx_buffer.h"
+#include "platform/d3dx/d3dx_file.h"
 #include "platform/device/device.h"
 #include "platform/formats/mesh_data.h"
 
@@ -99,6 +100,13 @@ HRESULT D3DXLoadMeshFromX(const wchar_t* path, DWORD options, IDirect3DDevice9* 
 HRESULT D3DXLoadMeshFromXInMemory(const void* data, DWORD size, DWORD options, IDirect3DDevice9* device,
                                   ID3DXBuffer** adjacency, ID3DXBuffer** materials, ID3DXBuffer** effectInstances,
                                   DWORD* numMaterials, ID3DXMesh** mesh);
+
+// The same from one mesh object of a .x file's enumeration
+// (platform/d3dx/d3dx_file.h), as written in the file: the matrices of its
+// frames are not applied. D3DERR_INVALIDCALL for an object that is not a mesh.
+HRESULT D3DXLoadMeshFromXof(ID3DXFileData* meshData, DWORD options, IDirect3DDevice9* device, ID3DXBuffer** adjacency,
+                            ID3DXBuffer** materials, ID3DXBuffer** effectInstances, DWORD* numMaterials,
+                            ID3DXMesh** mesh);
 
 // An empty mesh (zeroed vertices and indices, attributes 0).
 HRESULT D3DXCreateMesh(DWORD numFaces, DWORD numVertices, DWORD options, const D3DVERTEXELEMENT9* declaration,

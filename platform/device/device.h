@@ -141,6 +141,26 @@ public:
     virtual HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) = 0;
     virtual HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) = 0;
 
+    // What draws without a program of their own use (vertices that are not
+    // pre-transformed, drawn outside an effect's pass): the world, view and
+    // projection transforms (identity until set), the material (all zero
+    // until set) and one directional light, index 0 (off until enabled).
+    // With D3DRS_LIGHTING on, a vertex's colour is the material's emissive
+    // colour, plus the light's ambient times the material's ambient, plus the
+    // light's diffuse times the material's diffuse times the cosine between
+    // the vertex normal (through the world transform) and the direction
+    // towards the light; its alpha is the material's diffuse alpha. With
+    // lighting off it is the vertex colour (opaque white when absent). The
+    // texture of stage 0 modulates colour and alpha. These values are not
+    // part of state blocks; a reset sets them back to their defaults.
+    virtual HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) = 0;
+    virtual HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) = 0;
+    virtual HRESULT SetMaterial(const D3DMATERIAL9* material) = 0;
+    virtual HRESULT GetMaterial(D3DMATERIAL9* material) = 0;
+    // Index 0 and directional lights only: anything else is D3DERR_INVALIDCALL.
+    virtual HRESULT SetLight(DWORD index, const D3DLIGHT9* light) = 0;
+    virtual HRESULT LightEnable(DWORD index, BOOL enable) = 0;
+
     virtual HRESULT SetFVF(DWORD fvf) = 0;
     virtual HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* decl) = 0;
     virtual HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* vb, UINT offset, UINT stride) = 0;

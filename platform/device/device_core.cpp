@@ -166,7 +166,9 @@ void CoreDevice::ResetStateToDefaults() {
     }
     SetBound(m_state.indices, static_cast<IndexBufferImpl*>(nullptr));
     DefaultState(&m_state, m_pp);
+    DefaultFixedFunctionState(&m_fixed);
     OnAllState();
+    OnFixedFunctionState();
 }
 
 void CoreDevice::StateBlockDestroyed(StateBlockImpl* block) {

@@ -231,6 +231,15 @@ struct DeviceState {
     IndexBufferImpl* indices;
 };
 
+// The transforms, material and light of draws without a program of their
+// own (see IDirect3DDevice9::SetTransform); not part of state blocks.
+struct FixedFunctionState {
+    D3DMATRIX world, view, projection;
+    D3DMATERIAL9 material;
+    D3DLIGHT9 light;
+    bool lightEnabled;
+};
+
 // Which states a state block holds.
 struct StateMask {
     std::bitset<kRenderStates> rs;
@@ -307,6 +316,12 @@ public:
     HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
     HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override;
     HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override;
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+    HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
+    HRESULT SetMaterial(const D3DMATERIAL9* material) override;
+    HRESULT GetMaterial(D3DMATERIAL9* material) override;
+    HRESULT SetLight(DWORD index, const D3DLIGHT9* light) override;
+    HRESULT LightEnable(DWORD index, BOOL enable) override;
 
     HRESULT SetFVF(DWORD fvf) override;
     HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* decl) override;
@@ -337,6 +352,7 @@ public:
 
     // --- for the resources and state blocks of this device ---
     const DeviceState& State() const { return m_state; }
+    const FixedFunctionState& FixedFunction() const { return m_fixed; }
     bool Recording() const { return m_recording != nullptr; }
     void ApplyBlock(const StateBlockImpl& block);
     void CaptureBlock(StateBlockImpl& block);
@@ -385,6 +401,7 @@ protected:
     virtual void OnViewport() {}
     virtual void OnVertexInput() {}
     virtual void OnAllState() {}
+    virtual void OnFixedFunctionState() {}
     // False refuses the format for textures of this device.
     virtual bool CanCreateTexture(D3DFORMAT) { return true; }
     virtual void OnTextureCreated(TextureImpl*) {}
@@ -402,7 +419,11 @@ private:
     void ApplyState(const DeviceState& values, const StateMask& mask);
     static UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitiveCount);
 
+    // The slot of a transform state, null for one the device does not keep.
+    D3DMATRIX* TransformSlot(D3DTRANSFORMSTATETYPE state);
+
     DeviceState m_state{};
+    FixedFunctionState m_fixed{};
     StateBlockImpl* m_recording = nullptr;
     std::vector<StateBlockImpl*> m_blocks;
     bool m_inScene = false;
@@ -438,6 +459,7 @@ void DeviceChild<Interface>::LastReleased() {
 
 // Fills a state record and a mask with the device's defaults / with "all".
 void DefaultState(DeviceState* state, const D3DPRESENT_PARAMETERS& pp);
+void DefaultFixedFunctionState(FixedFunctionState* state);
 void FillMask(StateMask* mask, D3DSTATEBLOCKTYPE type);
 
 }  // namespace platform_detail

@@ -139,11 +139,16 @@ HRESULT MeshData::Validate() const {
 
 HRESULT MeshFromXFile(const XFile& file, DWORD options, MeshData* mesh, std::vector<XMaterial>* materials,
                       std::vector<DWORD>* adjacency, std::string* error) {
+    return MeshFromXMeshes(file.meshes, options, mesh, materials, adjacency, error);
+}
+
+HRESULT MeshFromXMeshes(std::span<const XMesh> meshes, DWORD options, MeshData* mesh, std::vector<XMaterial>* materials,
+                        std::vector<DWORD>* adjacency, std::string* error) {
     std::string ignored;
     std::string& message = error ? *error : ignored;
     uint64_t faceTotal = 0;
     bool anyNormals = false, anyTexCoords = false;
-    for (const XMesh& m : file.meshes) {
+    for (const XMesh& m : meshes) {
         faceTotal += m.triangles.size();
         anyNormals = anyNormals || m.HasNormals();
         anyTexCoords = anyTexCoords || m.HasTexCoords();
@@ -183,7 +188,7 @@ HRESULT MeshFromXFile(const XFile& file, DWORD options, MeshData* mesh, std::vec
         indices.reserve(static_cast<size_t>(faceTotal) * 3);
         attributes.reserve(static_cast<size_t>(faceTotal));
         std::unordered_map<uint64_t, uint32_t> vertexOf;
-        for (const XMesh& m : file.meshes) {
+        for (const XMesh& m : meshes) {
             uint32_t materialBase = static_cast<uint32_t>(mats.size());
             if (m.materials.empty()) {
                 XMaterial def{};

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,10 @@ private:
 // D3DXERR_LOADEDMESHASNODATA when the file has no face.
 HRESULT MeshFromXFile(const XFile& file, DWORD options, MeshData* mesh, std::vector<XMaterial>* materials,
                       std::vector<DWORD>* adjacency, std::string* error);
+// The same from the given meshes alone (one mesh of a file's hierarchy, for
+// example).
+HRESULT MeshFromXMeshes(std::span<const XMesh> meshes, DWORD options, MeshData* mesh, std::vector<XMaterial>* materials,
+                        std::vector<DWORD>* adjacency, std::string* error);
 
 // Optimises in place. Flags:
 // - D3DXMESHOPT_COMPACT drops vertices that no face uses;

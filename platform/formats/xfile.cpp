@@ -109,6 +109,14 @@ private:
     bool m_hasPeek = false;
 };
 
+XObject NewObject(XObjectKind kind, std::string name, int line) {
+    XObject object;
+    object.kind = kind;
+    object.name = std::move(name);
+    object.line = line;
+    return object;
+}
+
 struct PendingReference {
     size_t mesh;
     size_t material;
@@ -122,6 +130,7 @@ public:
 
     void Run(XFile* out) {
         m_out = out;
+        m_children = &out->objects;
         for (;;) {
             Token t = NextSkippingSeparators();
             if (t.kind == Tok::End) break;
@@ -255,8 +264,13 @@ private:
     // Any data object after its type name.
     void DataObject(const Token& type, int depth) {
         if (type.Is("Frame")) {
-            ObjectHeader(type);
+            std::string name = ObjectHeader(type);
+            // The frame's objects go into its node while it is read.
+            std::vector<XObject>* parent = m_children;
+            parent->push_back(NewObject(XObjectKind::Frame, std::move(name), type.line));
+            m_children = &parent->back().children;
             Frame(type, depth + 1);
+            m_children = parent;
         } else if (type.Is("Mesh")) {
             std::string name = ObjectHeader(type);
             Mesh(type, name);
@@ -276,9 +290,11 @@ private:
         D3DXMatrixIdentity(&local);
         for (Token t; NextChild("a frame", &t);) {
             if (t.Is("FrameTransformMatrix")) {
-                ObjectHeader(t);
+                std::string name = ObjectHeader(t);
                 for (int i = 0; i < 16; ++i) local.m[i / 4][i % 4] = Float("a matrix element");
                 CloseObject("FrameTransformMatrix");
+                m_children->push_back(NewObject(XObjectKind::FrameTransformMatrix, std::move(name), t.line));
+                m_children->back().matrix = local;
             } else {
                 DataObject(t, depth);
             }
@@ -371,6 +387,9 @@ private:
                 SkipObject(t);  // vertex colours, skin data, ...
             }
         }
+        m_children->push_back(NewObject(XObjectKind::Mesh, mesh.name, mesh.line));
+        m_children->back().mesh = m_out->meshesAsWritten.size();
+        m_out->meshesAsWritten.push_back(mesh);
         m_out->meshes.push_back(std::move(mesh));
     }
 
@@ -507,11 +526,13 @@ private:
             if (it == m_namedMaterials.end())
                 throw ParseError{r.line, "the material list refers to an unknown material '" + r.name + "'"};
             m_out->meshes[r.mesh].materials[r.material] = it->second;
+            m_out->meshesAsWritten[r.mesh].materials[r.material] = it->second;
         }
     }
 
     Lexer m_lex;
     XFile* m_out = nullptr;
+    std::vector<XObject>* m_children = nullptr;  // where the objects being read go in the hierarchy
     std::map<std::string, XMaterial> m_namedMaterials;
     std::vector<PendingReference> m_pending;
 };
@@ -541,7 +562,7 @@ HRESULT CheckHeader(const char* p, size_t size, std::string* message) {
 HRESULT XFileParse(const void* data, size_t size, XFile* out, std::string* error) {
     std::string ignored;
     std::string& message = error ? *error : ignored;
-    out->meshes.clear();
+    *out = XFile{};
     if (!data && size > 0) {
         message = "no data";
         return E_INVALIDARG;
@@ -552,11 +573,11 @@ HRESULT XFileParse(const void* data, size_t size, XFile* out, std::string* error
         Parser parser(p + 16, size - 16);
         parser.Run(out);
     } catch (const ParseError& e) {
-        out->meshes.clear();
+        *out = XFile{};
         message = "line " + std::to_string(e.line) + ": " + e.message;
         return D3DXERR_INVALIDDATA;
     } catch (const std::bad_alloc&) {
-        out->meshes.clear();
+        *out = XFile{};
         message = "out of memory";
         return E_OUTOFMEMORY;
     }
@@ -565,7 +586,7 @@ HRESULT XFileParse(const void* data, size_t size, XFile* out, std::string* error
 
 HRESULT XFileLoad(const std::string& path, XFile* out, std::string* error) {
     std::vector<uint8_t> bytes;
-    out->meshes.clear();
+    *out = XFile{};
     if (HRESULT hr = ReadFileBytes(path, &bytes, error); FAILED(hr)) return hr;
     std::string message;
     HRESULT hr = XFileParse(bytes.data(), bytes.size(), out, &message);

@@ -29,6 +29,12 @@
 // Materials keep the order of the file: material j of a mesh's
 // MeshMaterialList is material j of the mesh.
 //
+// Besides the flattened meshes, the parser keeps the file's hierarchy for
+// loaders that apply the frames' matrices themselves: the top-level frames
+// and meshes in file order, each frame with its transformation matrices,
+// frames and meshes in file order, and every mesh as written (no frame
+// matrix applied).
+//
 // The tokenizer treats ',' and ';' as separators wherever a list is read,
 // accepts `//` and `#` comments, quoted strings, and numbers with sign,
 // fraction and exponent. Every count and index is checked against the data
@@ -71,8 +77,23 @@ struct XMesh {
     bool HasTexCoords() const { return !texCoords.empty(); }
 };
 
+enum class XObjectKind { Frame, FrameTransformMatrix, Mesh };
+
+// A data object of the hierarchy.
+struct XObject {
+    XObjectKind kind = XObjectKind::Frame;
+    std::string name;  // the object's name, empty when unnamed
+    int line = 0;      // line where the object starts
+    // FrameTransformMatrix: the 16 numbers as written (row-vector convention).
+    D3DXMATRIX matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    size_t mesh = 0;                // Mesh: index into XFile::meshesAsWritten
+    std::vector<XObject> children;  // Frame: its matrices, frames and meshes in file order
+};
+
 struct XFile {
-    std::vector<XMesh> meshes;  // every Mesh object, in file order
+    std::vector<XMesh> meshes;           // every Mesh object, in file order
+    std::vector<XMesh> meshesAsWritten;  // the same without the frames' matrices applied
+    std::vector<XObject> objects;        // the top-level frames and meshes, in file order
 };
 
 // Parses a whole .x text file held in memory. On failure *out is left empty

@@ -44,7 +44,8 @@
 //   coloured quads and textured sprites changes no GL state (each such change
 //   costs software renderers about 20 us a draw). Pre-transformed vertices in
 //   vertex buffers are converted the same way from the buffer's memory copy.
-//   Everything else is drawn with the user program set through gl_device_internal.h.
+//   Everything else is drawn with the user program set through gl_device_internal.h,
+//   or, without one, with the fixed-function program (gl_fixed_function.cpp).
 // - Drawing from memory copies into a streaming vertex buffer: persistently
 //   mapped and fenced per half where ARB_buffer_storage exists, otherwise
 //   mapped unsynchronised at a moving offset and orphaned when full. The frame

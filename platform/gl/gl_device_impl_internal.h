@@ -14,6 +14,7 @@
 
 #include "platform/device/device_core_internal.h"
 #include "platform/gl/gl_device_internal.h"
+#include "platform/gl/gl_fixed_function_internal.h"
 #include "platform/gl/gl_formats_internal.h"
 #include "platform/gl/gl_internal.h"
 #include "platform/window/sdl_window_internal.h"
@@ -93,6 +94,7 @@ public:
                 glDeleteTextures(1, &m_white);
                 glDeleteSamplers(kSamplers, m_samplers);
                 for (auto& b : m_builtin) glDeleteProgram(b.program);
+                glDeleteProgram(m_fixed.program);
             }
             SDL_GL_DeleteContext(m_context);
         }
@@ -168,6 +170,7 @@ protected:
         m_sampDirty = 0xFFFF;
         OnVertexInput();
     }
+    void OnFixedFunctionState() override { m_fixed.dirty = true; }
     bool CanCreateTexture(D3DFORMAT format) override { return GlTextureFormatOf(format) != nullptr; }
     void OnTextureCreated(TextureImpl* texture) override;
     void OnTextureUnlocked(TextureImpl* texture, UINT level) override;
@@ -292,6 +295,11 @@ private:
     }
     // Common preparation of every draw; false when nothing can be drawn.
     HRESULT PrepareDraw(bool pretransformed);
+    // The part of PrepareDraw for draws without a user program: the
+    // fixed-function program, its uniforms and texture stage 0.
+    HRESULT PrepareFixedFunction();
+    bool BuildFixedFunctionProgram();
+    void UploadFixedFunctionState();
     // PrepareDraw of a draw from the bound vertex streams, with the
     // attributes pointed at them.
     HRESULT PrepareStreamsDraw(const std::vector<D3DVERTEXELEMENT9>& elements);
@@ -348,6 +356,7 @@ private:
     DWORD m_appliedSampler[kSamplers][kSamplerStates] = {};
     BuiltinProgram m_builtin[2];  // smooth, flat
     GLuint m_userProgram = 0;
+    GlFixedFunction m_fixed;
 
     Shadow m_shadow;
     bool m_rsDirty = true, m_vpDirty = true, m_inputDirty = true;

@@ -68,8 +68,9 @@ GLuint GlTextureName(IDirect3DBaseTexture9* texture);
 
 // The program the device uses for draws whose vertices are not
 // pre-transformed (DrawPrimitive, DrawIndexedPrimitive, DrawPrimitiveUP
-// without D3DFVF_XYZRHW / POSITIONT). 0: none; such draws then fail with
-// D3DERR_INVALIDCALL. Pre-transformed vertices always use the device's
+// without D3DFVF_XYZRHW / POSITIONT). 0: none; such draws then use the
+// device's fixed-function program (transforms, material, light and texture
+// stage 0 of the device; see gl_fixed_function.cpp). Pre-transformed vertices always use the device's
 // built-in shader. Texture unit i holds the texture set with SetTexture(i),
 // sampled with sampler i's states; the caller points its sampler uniforms at
 // those units.

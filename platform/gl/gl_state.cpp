@@ -357,7 +357,7 @@ HRESULT GlDevice::PrepareDraw(bool pretransformed) {
         }
         BindTexture(0, st.tex[0] && st.tex[0]->backendName ? st.tex[0]->backendName : m_white);
     } else {
-        if (!m_userProgram) return D3DERR_INVALIDCALL;
+        if (!m_userProgram) return PrepareFixedFunction();
         UseProgram(m_userProgram);
         for (int i = 0; i < kSamplers; ++i) BindTexture(static_cast<GLuint>(i), st.tex[i] ? st.tex[i]->backendName : 0);
     }

@@ -257,7 +257,8 @@ TEST_F(MeshTest, BadFilesFailClearlyAndLeaveAnEmptyMesh) {
         EXPECT_EQ(mesh.m_pMaterials, nullptr);
         EXPECT_EQ(mesh.Render(device), E_FAIL);
     }
-    EXPECT_EQ(mesh.Create(device, nullptr), E_INVALIDARG);
+    EXPECT_EQ(mesh.Create(device, static_cast<const wchar_t*>(nullptr)), E_INVALIDARG);
+    EXPECT_EQ(mesh.Create(device, static_cast<ID3DXFileData*>(nullptr)), E_INVALIDARG);
     EXPECT_EQ(mesh.Create(nullptr, good.c_str()), E_INVALIDARG);
     ::testing::internal::GetCapturedStderr();
 }

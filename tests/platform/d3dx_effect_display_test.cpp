@@ -261,8 +261,14 @@ TEST_F(EffectTest, CallsOutOfOrderFail) {
     ASSERT_EQ(effect->BeginPass(0), S_OK);
     EXPECT_EQ(effect->BeginPass(0), D3DERR_INVALIDCALL);
     EXPECT_EQ(effect->End(), S_OK) << "ends the open pass too";
-    // Outside a pass the device has no program for transformed vertices.
-    EXPECT_EQ(quad->DrawSubset(0), D3DERR_INVALIDCALL);
+    // Outside a pass the device draws with its own fixed-function program,
+    // not the effect's: unlit, the quad over the left half is white.
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    Clear(0xFF000000);
+    EXPECT_EQ(quad->DrawSubset(0), S_OK);
+    Read();
+    ExpectPixel(kWidth / 4, kHeight / 2, {255, 255, 255});
+    ExpectPixel(kWidth * 3 / 4, kHeight / 2, {0, 0, 0});
     EXPECT_EQ(effect->OnLostDevice(), S_OK);
     EXPECT_EQ(effect->OnResetDevice(), S_OK);
 }

@@ -493,7 +493,6 @@ TEST_F(GlDeviceTest, UserProgramDrawsMeshesInDeviceClipSpace) {
     device->SetStreamSource(0, vb, 0, sizeof(V));
     device->SetIndices(ib);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 8, 0, 4), D3DERR_INVALIDCALL);  // no program
     GlSetUserProgram(device, program);
     EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 8, 0, 4), S_OK);
     device->EndScene();

@@ -128,11 +128,9 @@ TEST(XFile, AcceptsTheOtherHeaders) {
     }
 }
 
-TEST(XFile, NestedFrameTransformsApplyInnermostFirst) {
-    // Inner frame scales by 2, outer frame moves by +10 in x: (1,0,0) ends at
-    // (12,0,0); the other order would give (22,0,0). The matrix may come after
-    // the mesh inside its frame. A mesh outside the frames stays put.
-    const char text[] = R"(xof 0302txt 0032
+// Inner frame scales by 2, outer frame moves by +10 in x. The matrix may come
+// after the mesh inside its frame. A mesh outside the frames.
+const char kNestedFrames[] = R"(xof 0302txt 0032
 Frame Outer {
   FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 10,0,0,1;; }
   Frame Inner {
@@ -144,7 +142,11 @@ Frame Outer {
 }
 Mesh Loose { 3; 1;0;0;, 0;1;0;, 0;0;1;; 1; 3;0,1,2;; }
 )";
-    XFile file = ParseOk(text);
+
+TEST(XFile, NestedFrameTransformsApplyInnermostFirst) {
+    // (1,0,0) ends at (12,0,0); the other order would give (22,0,0). The mesh
+    // outside the frames stays put.
+    XFile file = ParseOk(kNestedFrames);
     ASSERT_EQ(file.meshes.size(), 2u);
     const XMesh& m = file.meshes[0];
     EXPECT_FLOAT_EQ(m.positions[0].x, 12.0f);
@@ -155,6 +157,42 @@ Mesh Loose { 3; 1;0;0;, 0;1;0;, 0;0;1;; 1; 3;0,1,2;; }
     EXPECT_FLOAT_EQ(m.normals[0].x, 1.0f);
     EXPECT_FLOAT_EQ(m.normals[0].y, 0.0f);
     EXPECT_FLOAT_EQ(file.meshes[1].positions[0].x, 1.0f);
+}
+
+TEST(XFile, KeepsTheFrameHierarchyWithItsMeshesAsWritten) {
+    XFile file = ParseOk(kNestedFrames);
+    ASSERT_EQ(file.objects.size(), 2u);
+    const XObject& outer = file.objects[0];
+    EXPECT_EQ(outer.kind, XObjectKind::Frame);
+    EXPECT_EQ(outer.name, "Outer");
+    EXPECT_EQ(outer.line, 2);
+    ASSERT_EQ(outer.children.size(), 2u);
+    EXPECT_EQ(outer.children[0].kind, XObjectKind::FrameTransformMatrix);
+    EXPECT_FLOAT_EQ(outer.children[0].matrix._41, 10.0f);
+    EXPECT_FLOAT_EQ(outer.children[0].matrix._11, 1.0f);
+    const XObject& inner = outer.children[1];
+    EXPECT_EQ(inner.kind, XObjectKind::Frame);
+    EXPECT_EQ(inner.name, "Inner");
+    // File order inside the frame: the mesh, then its matrix.
+    ASSERT_EQ(inner.children.size(), 2u);
+    EXPECT_EQ(inner.children[0].kind, XObjectKind::Mesh);
+    EXPECT_EQ(inner.children[0].name, "");
+    EXPECT_EQ(inner.children[0].line, 5);
+    EXPECT_EQ(inner.children[1].kind, XObjectKind::FrameTransformMatrix);
+    EXPECT_FLOAT_EQ(inner.children[1].matrix._22, 2.0f);
+    const XObject& loose = file.objects[1];
+    EXPECT_EQ(loose.kind, XObjectKind::Mesh);
+    EXPECT_EQ(loose.name, "Loose");
+    EXPECT_TRUE(loose.children.empty());
+
+    // The hierarchy's meshes are as written; the flattened ones moved.
+    ASSERT_EQ(file.meshesAsWritten.size(), 2u);
+    const XMesh& written = file.meshesAsWritten[inner.children[0].mesh];
+    EXPECT_FLOAT_EQ(written.positions[0].x, 1.0f);
+    EXPECT_FLOAT_EQ(written.positions[1].y, 1.0f);
+    EXPECT_FLOAT_EQ(written.normals[0].x, 1.0f);
+    EXPECT_FLOAT_EQ(file.meshes[inner.children[0].mesh].positions[0].x, 12.0f);
+    EXPECT_EQ(file.meshesAsWritten[loose.mesh].name, "Loose");
 }
 
 TEST(XFile, ReferencedMaterialsResolveInListOrder) {
@@ -184,6 +222,11 @@ Material Green { 0;1;0;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { "g.png"; } }
     EXPECT_EQ(m.materials[2].material.Diffuse, (D3DCOLORVALUE{1, 0, 0, 1}));
     EXPECT_FLOAT_EQ(m.materials[2].material.Power, 5.0f);
     EXPECT_EQ(m.triangles[0].material, 2u);
+    // The mesh as written has the same materials.
+    ASSERT_EQ(file.meshesAsWritten.size(), 1u);
+    ASSERT_EQ(file.meshesAsWritten[0].materials.size(), 3u);
+    EXPECT_EQ(file.meshesAsWritten[0].materials[0].textureFilename, "g.png");
+    EXPECT_EQ(file.meshesAsWritten[0].materials[2].material.Diffuse, (D3DCOLORVALUE{1, 0, 0, 1}));
 }
 
 TEST(XFile, ShortFaceIndexListRepeatsTheLastIndex) {
@@ -277,10 +320,13 @@ TEST(XFile, MalformedFilesFailWithALineNumber) {
         SCOPED_TRACE(c.what);
         XFile file;
         file.meshes.resize(1);  // must be cleared on failure
+        file.objects.resize(1);
         std::string error;
         HRESULT hr = XFileParse(c.text.data(), c.text.size(), &file, &error);
         EXPECT_EQ(hr, D3DXERR_INVALIDDATA);
         EXPECT_TRUE(file.meshes.empty());
+        EXPECT_TRUE(file.objects.empty());
+        EXPECT_TRUE(file.meshesAsWritten.empty());
         EXPECT_NE(error.find(c.excerpt), std::string::npos) << error;
         if (c.line) {
             EXPECT_EQ(error.rfind("line " + std::to_string(c.line) + ":", 0), 0u) << error;
