@@ -121,6 +121,10 @@ void FormatDuration(double t, wchar_t* strText, bool* pbNegative);
 
 // A point of the 1024 x 768 design grid on a W x H back buffer.
 POINT HudGridPoint(float W, float H, int X, int Y);
+// The box a HUD line of the font takes with its top left at pt.
+RECT HudTextBox(ID3DXFont* pFont, const wchar_t* strText, POINT pt);
+// The top left of the solved line: clear below the moves line's box.
+POINT SolvedLinePoint();
 
 // The three credit lines.
 extern const wchar_t* const g_strCredits[3];
@@ -140,8 +144,8 @@ extern VexaloidOptions g_Options;
 bool VexaloidParseOptions(const std::vector<std::wstring>& args, VexaloidOptions* pOptions,
                           std::vector<std::wstring>* pFrameworkArgs, wchar_t* strError, int cchError);
 
-// "-help", "--help" (also "/help", "-h", "/?") print the usage text and end
-// the program.
+// "-help", "--help" (also "/help", "-h", "/h", "/?"), in any case, print the
+// usage text and end the program.
 bool IsHelpOption(const std::wstring& arg);
 // Every option, the framework's and ours, one line each.
 void PrintUsage(std::FILE* out);
