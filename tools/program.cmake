@@ -16,12 +16,14 @@ if(TARGET trevolia)
   ]])
 endif()
 
-# The desktop: a menu entry, the icon at three sizes, AppStream metadata and
-# the manual page (desktop/).
+# The desktop: a menu entry, the icon at three sizes, AppStream metadata,
+# the manual page and the copyright file (desktop/).
 install(FILES ${PROJECT_SOURCE_DIR}/desktop/org.trevolia.Trevolia.desktop DESTINATION share/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/desktop/org.trevolia.Trevolia.metainfo.xml DESTINATION share/metainfo)
 install(DIRECTORY ${TREVOLIA_ICON_DIR}/ DESTINATION share/icons/hicolor)
 install(FILES ${PROJECT_SOURCE_DIR}/desktop/trevolia.6 DESTINATION share/man/man6)
+# The licence, where Debian keeps a package's copyright file.
+install(FILES ${PROJECT_SOURCE_DIR}/desktop/copyright DESTINATION share/doc/trevolia)
 
 # `make package` (cmake --build build --target package): a Debian package
 # installing under /usr, its dependencies read off the libraries the program

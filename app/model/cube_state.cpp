@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "app/model/model_hooks.h"
+
 namespace {
 
 constexpr float kQuarterAngleF = 1.5707964f;
@@ -76,6 +78,12 @@ D3DXMATRIX matWorld;
 D3DXMATRIX g_mOrient = kHomeView.mOrient;
 D3DXMATRIX g_mOrientY = kHomeView.mOrientY;
 D3DXMATRIX g_mOrientX = kHomeView.mOrientX;
+
+FaceMaterial* CubeletFaces(int32_t k) {
+    if (g_CubeModelHooks.pfnMeshFaces != nullptr)
+        if (FaceMaterial* faces = g_CubeModelHooks.pfnMeshFaces(k)) return faces;
+    return g_CubeletFaceStore[k];
+}
 
 const CubeLayer& GetCubeLayer(CubeAxis axis, int32_t nDigit) {
     const int32_t digit = (nDigit >= 1 && nDigit <= 3) ? nDigit : 2;

@@ -28,7 +28,6 @@
 
 #include <cstdint>
 
-#include "common/mesh/fwmesh.h"
 #include "platform/base/device_types.h"
 #include "platform/base/maths.h"
 #include "platform/base/types.h"
@@ -81,12 +80,11 @@ struct CubeLayer {
 const CubeLayer& GetCubeLayer(CubeAxis axis, int32_t nDigit);
 
 struct Cubelet {
-    // The mesh file's full path as found by the media search.
+    // The mesh file's full path as found by the media search. The program
+    // keeps the meshes; once a cubelet's mesh is loaded (with at least six
+    // materials) its materials 0 ... 5 are the cubelet's face slots, reached
+    // only through CubeletFaces().
     wchar_t m_strMeshFilename[MAX_PATH];
-    // The cubelet's mesh. Once it is loaded (with at least six materials)
-    // its materials 0 ... 5 are the cubelet's face slots; reach them only
-    // through CubeletFaces().
-    CFWMesh m_Mesh;
     // World matrix, rebuilt by every frame move from the cubelet's pose.
     D3DXMATRIX m_mWorld;
 };
@@ -134,14 +132,10 @@ extern FaceMaterial g_CubeletFaceStore[kCubeletCount][kFaceSlotCount];
 
 // The six face slots of cubelet k (0 ... 25), slots 0 ... 5 consecutive: the
 // first six materials of the cubelet's mesh when it is loaded with at least
-// six, else the cubelet's row of g_CubeletFaceStore. This is the only way the
-// model reaches a cubelet's faces.
-inline FaceMaterial* CubeletFaces(int32_t k) {
-    CFWMesh& mesh = m_Cube[k].m_Mesh;
-    if (mesh.m_pMaterials != nullptr && mesh.m_dwNumMaterials >= static_cast<DWORD>(kFaceSlotCount))
-        return mesh.m_pMaterials;
-    return g_CubeletFaceStore[k];
-}
+// six (as g_CubeModelHooks.pfnMeshFaces tells), else the cubelet's row of
+// g_CubeletFaceStore. This is the only way the model reaches a cubelet's
+// faces.
+FaceMaterial* CubeletFaces(int32_t k);
 
 // The render step's derivation of the view-orientation matrices from the
 // camera's world matrix: g_mOrient := W, g_mOrientY := W x rotation-y(-pi/2),

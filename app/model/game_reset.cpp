@@ -7,7 +7,6 @@
 #include "app/model/model_hooks.h"
 #include "app/model/quarter_turns.h"
 #include "app/model/turn_animation.h"
-#include "common/utilities/fwmisc.h"
 #include "platform/base/crt_rand.h"
 
 void ResetGameState() {
@@ -42,7 +41,7 @@ void ResetCube() {
         for (int32_t j = 0; j < kFaceSlotCount; ++j) faces[j] = g_InitialMaterials[k][j];
     }
     ResetGameState();
-    FWGetGlobalTimer()->Reset();
+    if (g_CubeModelHooks.pfnRestartClock != nullptr) g_CubeModelHooks.pfnRestartClock();
 }
 
 int32_t MixTurnForDraw(int32_t r) {
@@ -67,5 +66,5 @@ void MixCube() {
         CubeletFaces(p / kFaceSlotCount)[p % kFaceSlotCount] = before[origin[p]];
 
     g_nMoves = 0;
-    FWGetGlobalTimer()->Reset();
+    if (g_CubeModelHooks.pfnRestartClock != nullptr) g_CubeModelHooks.pfnRestartClock();
 }

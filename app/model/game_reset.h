@@ -5,7 +5,7 @@
 // of the application (+1 each, whether or not a turn started), by each step
 // of a solving sequence (+1, sequencer.h), and back to 0 by ResetGameState and
 // MixCube. The clock is the global timer's application time; ResetCube and
-// MixCube restart it.
+// MixCube restart it through g_CubeModelHooks.pfnRestartClock.
 #pragma once
 
 #include <cstdint>
@@ -24,12 +24,12 @@ constexpr int32_t kDefaultSpeedSliderValue = 50;
 void ResetGameState();
 
 // The Reset command: every cubelet's faces from g_InitialMaterials,
-// ResetGameState, and a restart of the global timer.
+// ResetGameState, and a restart of the game clock.
 void ResetCube();
 
 // The Mix command: kMixDraws draws of the runtime's random generator, each
 // committing the quarter turn MixTurnForDraw(r) at once unless that is 18;
-// then g_nMoves := 0 and a restart of the global timer. A running turn and a
+// then g_nMoves := 0 and a restart of the game clock. A running turn and a
 // running sequence go on. Allocates nothing.
 void MixCube();
 

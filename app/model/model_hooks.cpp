@@ -1,3 +1,3 @@
 #include "app/model/model_hooks.h"
 
-CubeModelHooks g_CubeModelHooks = {nullptr, nullptr, nullptr};
+CubeModelHooks g_CubeModelHooks = {};

@@ -18,7 +18,8 @@
 // one move counted whether or not the turn started. Any other n does nothing.
 void StartSequence(int32_t n);
 
-// Called by the frame move when a quarter turn completes, after its commit:
+// Wired by the program as the turn-finished hook (model_hooks.h): the frame
+// move calls it when a quarter turn completes, after its commit. It
 // clears every running flag, then advances the first running sequence of the
 // priority order by one step (its counter, its next panel turn, one move).
 void OnTurnFinished();

@@ -4,7 +4,6 @@
 
 #include "app/model/model_hooks.h"
 #include "app/model/quarter_turns.h"
-#include "app/model/sequencer.h"
 
 namespace {
 
@@ -210,7 +209,7 @@ void OnFrameMove(IDirect3DDevice9* /*pd3dDevice*/, double /*fTime*/, float fElap
             }
             CommitQuarterTurn(k);
             if (g_CubeModelHooks.pfnTurnCommitted != nullptr) g_CubeModelHooks.pfnTurnCommitted(k);
-            OnTurnFinished();
+            if (g_CubeModelHooks.pfnTurnFinished != nullptr) g_CubeModelHooks.pfnTurnFinished();
         }
     }
 

@@ -5,7 +5,9 @@
 // animates is ignored. The frame move advances the running turn's angle by
 // elapsed time x g_fTurnSpeed; in the frame in which the angle reaches pi/2
 // the layer snaps back to rest, the turn's permutation is committed
-// (quarter_turns.h) and the sequencer's OnTurnFinished (sequencer.h) runs.
+// (quarter_turns.h) and the completion is reported through
+// g_CubeModelHooks.pfnTurnFinished (the program wires the sequencer's
+// OnTurnFinished there).
 #pragma once
 
 #include <cstdint>
@@ -68,7 +70,7 @@ void StartPanelTurn(PanelCaption caption);
 
 // The application's frame-move callback. In this order: the camera's frame
 // move (through g_CubeModelHooks), matWorld := identity, the advance of the
-// running turn (with its completion: commit and OnTurnFinished), every
+// running turn (with its completion: commit and the turn-finished hook), every
 // cubelet's m_mWorld from its pose, and, when no turn runs, all running flags
 // cleared. Only fElapsedTime is used. Allocates nothing.
 void OnFrameMove(IDirect3DDevice9* pd3dDevice, double fTime, float fElapsedTime, void* pUserContext);

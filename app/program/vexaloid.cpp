@@ -148,11 +148,19 @@ int VexaloidMain() {
     return VexaloidRun();
 }
 
-void VexaloidSetUp() {
-    // The model reaches the panel and the camera through these.
+void WireCubeModel() {
     g_CubeModelHooks.pfnSetSpeedSlider = SetSpeedSlider;
     g_CubeModelHooks.pfnCameraFrameMove = CameraFrameMove;
     g_CubeModelHooks.pfnTurnCommitted = OnQuarterTurnCommitted;
+    g_CubeModelHooks.pfnTurnFinished = OnTurnFinished;
+    g_CubeModelHooks.pfnRestartClock = [] { FWGetGlobalTimer()->Reset(); };
+    g_CubeModelHooks.pfnMeshFaces = CubeletFacesOfMesh;
+}
+
+void VexaloidSetUp() {
+    // The model reaches the panel, the camera, the clock and the meshes
+    // through its hooks.
+    WireCubeModel();
 
     FWSetCallbackDeviceCreated(OnCreateDevice);
     FWSetCallbackDeviceReset(OnResetDevice);
@@ -178,6 +186,14 @@ int VexaloidRun() {
 }
 
 void InitApp() {
+    // The GUI toolkit reads the framework's window, clock and automation switch.
+    FWGuiHost host;
+    host.getHWND = FWGetHWND;
+    host.getTime = FWGetTime;
+    host.getAutomation = FWGetAutomation;
+    host.getD3DDevice = FWGetD3DDevice;
+    g_DialogResourceManager.SetHost(host);
+
     g_SettingsDlg.Init(&g_DialogResourceManager);
     g_HUD.Init(&g_DialogResourceManager, true);
     g_SampleUI.Init(&g_DialogResourceManager, true);

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/model/cube_state.h"
 #include "common/core/fw.h"
 #include "common/gui/fwgui.h"
+#include "common/mesh/fwmesh.h"
 #include "common/settings_dialog/fwsettingsdlg.h"
 #include "common/utilities/fwmisc.h"
 #include "platform/d3dx/d3dx.h"
@@ -24,6 +26,17 @@ extern CModelViewerCamera g_Camera;                       // turns the model and
 extern CD3DSettingsDlg g_SettingsDlg;                     // the device settings dialog
 extern CFWDialog g_HUD;                                   // the control panel
 extern CFWDialog g_SampleUI;                              // second dialog, empty
+
+// The cubelets' meshes, constructed at program start. Once mesh k is loaded
+// (with at least six materials) its materials 0 ... 5 are cubelet k's face
+// slots; the model reaches them through CubeletFacesOfMesh.
+extern CFWMesh g_CubeletMesh[kCubeletCount];
+// The model's hook to the face slots that cubelet k's mesh holds (null
+// while the mesh is not loaded with six materials).
+FaceMaterial* CubeletFacesOfMesh(int32_t k);
+// Fills the model's hooks (model_hooks.h): the speed slider, the camera,
+// the players' additions, the sequencer, the game clock, the meshes.
+void WireCubeModel();
 
 // Scene resources (null while absent).
 extern ID3DXEffect* g_pEffect;            // "\Data\Vexaloid.fx": fed every frame, draws nothing

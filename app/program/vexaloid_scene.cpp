@@ -19,6 +19,15 @@
 #undef FW_TRACE_FILE
 #define FW_TRACE_FILE "vexaloid"
 
+CFWMesh g_CubeletMesh[kCubeletCount];
+
+FaceMaterial* CubeletFacesOfMesh(int32_t k) {
+    CFWMesh& mesh = g_CubeletMesh[k];
+    if (mesh.m_pMaterials != nullptr && mesh.m_dwNumMaterials >= static_cast<DWORD>(kFaceSlotCount))
+        return mesh.m_pMaterials;
+    return nullptr;
+}
+
 ID3DXEffect* g_pEffect = nullptr;
 ID3DXEffect* g_pEffect2 = nullptr;
 ID3DXFont* m_pFont = nullptr;
@@ -159,16 +168,16 @@ HRESULT OnCreateDevice(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC* /*pB
         if (FAILED(hr))
             return TraceCubeletCall(__LINE__, hr, L"FWFindMediaFileCch( m_Cube[%d].m_strMeshFilename, MAX_PATH, L\"\\\\Data\\\\c%d.x\" )", k);
 
-        if (FAILED(cubelet.m_Mesh.Create(pd3dDevice, cubelet.m_strMeshFilename))) return FWERR_MEDIANOTFOUND;
+        if (FAILED(g_CubeletMesh[k].Create(pd3dDevice, cubelet.m_strMeshFilename))) return FWERR_MEDIANOTFOUND;
         // The faces of the cubelet are the mesh's first six materials.
-        if (cubelet.m_Mesh.m_dwNumMaterials < static_cast<DWORD>(kFaceSlotCount)) {
+        if (g_CubeletMesh[k].m_dwNumMaterials < static_cast<DWORD>(kFaceSlotCount)) {
             std::fprintf(stderr, "trevolia: %s has %u materials; a cubelet needs six\n",
                          PlatformNativePath(cubelet.m_strMeshFilename).c_str(),
-                         static_cast<unsigned>(cubelet.m_Mesh.m_dwNumMaterials));
+                         static_cast<unsigned>(g_CubeletMesh[k].m_dwNumMaterials));
             return FWERR_MEDIANOTFOUND;
         }
 
-        hr = cubelet.m_Mesh.SetVertexDecl(pd3dDevice, g_aVertDecl, true, true, false);
+        hr = g_CubeletMesh[k].SetVertexDecl(pd3dDevice, g_aVertDecl, true, true, false);
         if (FAILED(hr)) return TraceCubeletCall(__LINE__, hr, L"m_Cube[%d].m_Mesh.SetVertexDecl( pd3dDevice, g_aVertDecl )", k);
 
         D3DXMatrixIdentity(&cubelet.m_mWorld);
@@ -179,7 +188,7 @@ HRESULT OnCreateDevice(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC* /*pB
     }
 
     for (int i = 0; i < kCubeletCount; ++i)
-        for (int j = 0; j < kFaceSlotCount; ++j) g_InitialMaterials[i][j] = m_Cube[i].m_Mesh.m_pMaterials[j];
+        for (int j = 0; j < kFaceSlotCount; ++j) g_InitialMaterials[i][j] = g_CubeletMesh[i].m_pMaterials[j];
 
     return S_OK;
 }
@@ -214,7 +223,9 @@ HRESULT OnResetDevice(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC* pBack
     g_SampleUI.SetLocation(W - 170, H - 350);
     g_SampleUI.SetSize(170, 300);
 
-    for (int i = 0; i < kCubeletCount; ++i) FW_CHECK_RETURN(m_Cube[i].m_Mesh.RestoreDeviceObjects( pd3dDevice ));
+    for (int i = 0; i < kCubeletCount; ++i)
+        FW_CHECK_RETURN_AS(g_CubeletMesh[i].RestoreDeviceObjects(pd3dDevice),
+                           L"m_Cube[i].m_Mesh.RestoreDeviceObjects( pd3dDevice )");
 
     return S_OK;
 }
@@ -227,7 +238,7 @@ void OnLostDevice(void* /*pUserContext*/) {
     if (m_pFont2) m_pFont2->OnLostDevice();
     if (g_pEffect) g_pEffect->OnLostDevice();
     if (g_pEffect2) g_pEffect2->OnLostDevice();
-    for (Cubelet& cubelet : m_Cube) cubelet.m_Mesh.InvalidateDeviceObjects();
+    for (CFWMesh& mesh : g_CubeletMesh) mesh.InvalidateDeviceObjects();
 }
 
 void RequestScreenshot() { s_bScreenshotRequested = true; }
@@ -264,7 +275,7 @@ void OnDestroyDevice(void* /*pUserContext*/) {
     SafeRelease(g_pEffect2);
     SafeRelease(m_pFont);
     SafeRelease(m_pFont2);
-    for (Cubelet& cubelet : m_Cube) cubelet.m_Mesh.Destroy();
+    for (CFWMesh& mesh : g_CubeletMesh) mesh.Destroy();
     SafeRelease(m_pDefaultTex);
 }
 
@@ -326,14 +337,15 @@ void OnFrameRender(IDirect3DDevice9* pd3dDevice, double fTime, float fElapsedTim
             mWorldView = m_Cube[k].m_mWorld * matWorld;
             FW_CHECK(g_pEffect2->SetMatrix( "g_mWorldView", &mWorldView ));
 
-            ID3DXMesh* pMesh = m_Cube[k].m_Mesh.GetMesh();
-            const DWORD dwNumMaterials = m_Cube[k].m_Mesh.m_dwNumMaterials;
+            ID3DXMesh* pMesh = g_CubeletMesh[k].GetMesh();
+            const DWORD dwNumMaterials = g_CubeletMesh[k].m_dwNumMaterials;
             for (DWORD i = 0; i < dwNumMaterials; ++i) {
-                const D3DCOLORVALUE& dif = m_Cube[k].m_Mesh.m_pMaterials[i].Diffuse;
+                const D3DCOLORVALUE& dif = g_CubeletMesh[k].m_pMaterials[i].Diffuse;
                 const D3DXVECTOR4 vDif(0.9f * dif.r, 0.9f * dif.g, 0.9f * dif.b, dif.a);
                 FW_CHECK(g_pEffect2->SetVector( "g_vMaterial", &vDif ));
-                if (m_Cube[k].m_Mesh.m_pTextures[i] != nullptr)
-                    FW_CHECK(g_pEffect2->SetTexture( "g_txScene", m_Cube[k].m_Mesh.m_pTextures[i] ));
+                if (g_CubeletMesh[k].m_pTextures[i] != nullptr)
+                    FW_CHECK_AS(g_pEffect2->SetTexture("g_txScene", g_CubeletMesh[k].m_pTextures[i]),
+                                L"g_pEffect2->SetTexture( \"g_txScene\", m_Cube[k].m_Mesh.m_pTextures[i] )");
                 else
                     FW_CHECK(g_pEffect2->SetTexture( "g_txScene", m_pDefaultTex ));
                 FW_CHECK(g_pEffect2->CommitChanges());

@@ -11,57 +11,19 @@
 #pragma once
 
 #include "common/base/fwshared.h"
+#include "common/base/fwtrace.h"
 #include "common/base/fwtypes.h"
 #include "common/enumeration/device_enumeration.h"
 #include "common/utilities/fwmisc.h"
 #include "platform/device/device.h"
 #include "platform/window/window.h"
 
-// --- error trace and checked calls ---------------------------------------------------
-
-// Writes "file(line): message hr=NAME (0x........)" to the debugger output
-// and, when bPopMsgBox is true and message boxes on error are allowed, asks
-// in a Yes/No box titled "Unexpected error encountered" whether to break into
-// the debugger. Returns hr unchanged.
-HRESULT FWTrace(const char* strFile, DWORD dwLine, HRESULT hr, const wchar_t* strMsg, bool bPopMsgBox);
-// The same without looking at the framework's message-box switch.
-HRESULT DXTrace(const char* strFile, DWORD dwLine, HRESULT hr, const wchar_t* strMsg, bool bPopMsgBox);
-// The symbolic name ("E_INVALIDARG", "D3DERR_DEVICELOST", "FWERR_NODIRECT3D",
-// ...) and a one-line description of a result code; "Unknown" and
-// "Unknown error." for codes the table does not hold.
-const wchar_t* DXGetErrorString(HRESULT hr);
-const wchar_t* DXGetErrorDescription(HRESULT hr);
-
-#define FW_WIDEN2_(s) L##s
-#define FW_WIDEN_(s) FW_WIDEN2_(s)
-
-// The source file that traces name: the file's own path, unless a unit names
-// itself by redefining FW_TRACE_FILE after its includes.
-#define FW_TRACE_FILE __FILE__
-
-// Checked calls. Both store the call's result in a variable `hr` of the
-// enclosing scope; on failure they trace the file, the line and the call's
-// source text (with a box allowed). FW_CHECK carries on, FW_CHECK_RETURN
-// returns the traced code from the enclosing function.
-#define FW_CHECK(x)                                                                                    \
-    do {                                                                                               \
-        hr = (x);                                                                                      \
-        if (FAILED(hr)) FWTrace(FW_TRACE_FILE, static_cast<DWORD>(__LINE__), hr, FW_WIDEN_(#x), true); \
-    } while (0)
-#define FW_CHECK_RETURN(x)                                                                                    \
-    do {                                                                                                      \
-        hr = (x);                                                                                             \
-        if (FAILED(hr)) return FWTrace(FW_TRACE_FILE, static_cast<DWORD>(__LINE__), hr, FW_WIDEN_(#x), true); \
-    } while (0)
+// --- error display ------------------------------------------------------------------
 
 // Stores the code's process exit code (2..10, 1 for any other) and, for the
 // framework's own failures, shows its message in an error box owned by the
 // window unless message boxes on error are off. Returns hr.
 HRESULT FWDisplayErrorMessage(HRESULT hr);
-// Formats into a 512-character buffer (cut and terminated) and sends the text
-// to the debugger output. "%s" is a wide string, "%S" a narrow one.
-void FWOutputDebugString(const wchar_t* strFormat, ...);
-
 // --- initialisation and settings ----------------------------------------------------
 
 // Reads the command line when asked (options of the table below), sets the

@@ -112,7 +112,8 @@ CD3DEnumeration* FWPrepareEnumeration(bool bForceEnumerate) {
         bForceEnumerate = true;
     }
     if (bForceEnumerate)
-        pEnum->Enumerate(s.GetD3D(), s.GetIsDeviceAcceptableFunc(), s.GetIsDeviceAcceptableFuncUserContext());
+        pEnum->Enumerate(s.GetD3D(), s.GetHWNDFocus(), s.GetIsDeviceAcceptableFunc(),
+                         s.GetIsDeviceAcceptableFuncUserContext());
     return pEnum;
 }
 

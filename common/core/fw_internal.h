@@ -241,8 +241,10 @@ FWState& GetFWState();
 
 // --- shared between the framework's units --------------------------------------------
 
-// Text to the debugger output (and to a test's capture, when set).
-void FWDebugOutput(const wchar_t* text);
+// Fills the seams through which the units below the core read its state:
+// the error trace (the message-box switch, a test's capture of the debugger
+// output) and the cameras (the clock, whether the window is active).
+void FWInstallSeams();
 
 // Device life cycle.
 HRESULT FWChangeDevice(FWDeviceSettings* pNewDeviceSettings, IDirect3DDevice9* pd3dDeviceFromApp, bool bForceRecreate,

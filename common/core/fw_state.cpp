@@ -33,6 +33,7 @@ struct FWStateOwner {
         FWGetEnumeration();
         pState = new FWState();
         g_bFWThreadSafe = true;
+        FWInstallSeams();
     }
     ~FWStateOwner() {
         if (pState != nullptr) {
@@ -52,6 +53,30 @@ FWStateOwner& StateOwner() {
 }  // namespace
 
 FWState& fw_detail::GetFWState() { return *StateOwner().pState; }
+
+// --- the seams of the units below ------------------------------------------------------
+
+namespace {
+
+bool TraceMsgBoxAllowed() { return GetFWState().GetShowMsgBoxOnError(); }
+
+void TraceDebugOutputListener(const wchar_t* text) {
+    if (FWGetTestHooks().debugOutput != nullptr) FWGetTestHooks().debugOutput(text);
+}
+
+}  // namespace
+
+void fw_detail::FWInstallSeams() {
+    FWTraceSeam trace;
+    trace.msgBoxAllowed = TraceMsgBoxAllowed;
+    trace.debugOutputListener = TraceDebugOutputListener;
+    FWSetTraceSeam(trace);
+
+    FWCameraSeam camera;
+    camera.getTime = FWGetTime;
+    camera.isActive = FWIsActive;
+    FWSetCameraSeam(camera);
+}
 
 FWTestHooks& fw_detail::FWGetTestHooks() {
     static FWTestHooks hooks;
@@ -232,7 +257,10 @@ void FWTestResetState() {
     FWGetTestHooks() = FWTestHooks();
 }
 
-void FWTestSetDebugOutputHook(void (*hook)(const wchar_t* text)) { FWGetTestHooks().debugOutput = hook; }
+void FWTestSetDebugOutputHook(void (*hook)(const wchar_t* text)) {
+    FWGetTestHooks().debugOutput = hook;
+    FWInstallSeams();
+}
 
 void FWTestSetDirect3DCreateHook(IDirect3D9* (*create)(UINT sdkVersion)) { FWGetTestHooks().createD3D = create; }
 

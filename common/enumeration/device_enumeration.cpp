@@ -8,7 +8,6 @@
 #include <cwchar>
 #include <new>
 
-#include "common/core/fw.h"
 #include "platform/base/ascii.h"
 
 namespace {
@@ -112,12 +111,13 @@ void CD3DEnumeration::ClearAdapterInfoList() {
     m_AdapterInfoList.RemoveAll();
 }
 
-HRESULT CD3DEnumeration::Enumerate(IDirect3D9* pD3D, LPFWCALLBACKISDEVICEACCEPTABLE IsDeviceAcceptableFunc,
+HRESULT CD3DEnumeration::Enumerate(IDirect3D9* pD3D, HWND hWndFocus,
+                                   LPFWCALLBACKISDEVICEACCEPTABLE IsDeviceAcceptableFunc,
                                    void* pIsDeviceAcceptableFuncUserContext) {
-    if (pD3D == nullptr) pD3D = FWGetD3DObject();
     if (pD3D == nullptr) return FWERR_NODIRECT3D;
 
     m_pD3D = pD3D;
+    m_hWndFocus = hWndFocus;
     m_IsDeviceAcceptableFunc = IsDeviceAcceptableFunc;
     m_pIsDeviceAcceptableFuncUserContext = pIsDeviceAcceptableFuncUserContext;
     ClearAdapterInfoList();
@@ -248,7 +248,7 @@ HRESULT CD3DEnumeration::EnumerateDevices(CD3DEnumAdapterInfo* pAdapterInfo,
         pp.Windowed = TRUE;
         pp.hDeviceWindow = nullptr;
         IDirect3DDevice9* pDevice = nullptr;
-        const HRESULT hrDevice = m_pD3D->CreateDevice(pAdapterInfo->AdapterOrdinal, deviceType, FWGetHWNDFocus(),
+        const HRESULT hrDevice = m_pD3D->CreateDevice(pAdapterInfo->AdapterOrdinal, deviceType, m_hWndFocus,
                                                       D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pDevice);
         SAFE_RELEASE(pDevice);
         if (hrDevice == D3DERR_NOTAVAILABLE) {

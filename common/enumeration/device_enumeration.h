@@ -72,10 +72,11 @@ public:
     ~CD3DEnumeration();
 
     // Enumerates again (freeing the previous result) on the given adapter
-    // object, or on the framework's when it is null; FWERR_NODIRECT3D when
-    // there is none. (The framework's own entry, FWPrepareEnumeration in fw.h,
-    // passes the framework's adapter object.)
-    HRESULT Enumerate(IDirect3D9* pD3D, LPFWCALLBACKISDEVICEACCEPTABLE IsDeviceAcceptableFunc = nullptr,
+    // object; FWERR_NODIRECT3D when it is null. The test devices that tell
+    // whether a device type exists are made on hWndFocus. (The framework's
+    // own entry, FWPrepareEnumeration in fw.h, passes the framework's adapter
+    // object and focus window.)
+    HRESULT Enumerate(IDirect3D9* pD3D, HWND hWndFocus, LPFWCALLBACKISDEVICEACCEPTABLE IsDeviceAcceptableFunc = nullptr,
                       void* pIsDeviceAcceptableFuncUserContext = nullptr);
 
     // Lookups are linear; the first match wins; null when none.
@@ -114,6 +115,7 @@ private:
     void BuildUniqueDescriptions();
 
     IDirect3D9* m_pD3D = nullptr;  // not owned
+    HWND m_hWndFocus = nullptr;
     LPFWCALLBACKISDEVICEACCEPTABLE m_IsDeviceAcceptableFunc = nullptr;
     void* m_pIsDeviceAcceptableFuncUserContext = nullptr;
     bool m_bRequirePostPixelShaderBlending = true;

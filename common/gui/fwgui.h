@@ -150,6 +150,27 @@ struct FWTextureNode {
     DWORD dwHeight;
 };
 
+// What the toolkit reads from the program that hosts it: the window whose
+// mouse capture a pressed control takes, the clock (seconds) of the
+// scroll bar's auto-repeat and of the dialogs' refresh, whether automation
+// is on (every dialog then takes keyboard input), and the device a reset
+// makes the state block on when the manager was given none. The program
+// fills it with the framework's getters; unset, there is no window and no
+// device, the clock stands at 0 and automation is off.
+struct FWGuiHost {
+    HWND (*getHWND)() = nullptr;
+    double (*getTime)() = nullptr;
+    bool (*getAutomation)() = nullptr;
+    IDirect3DDevice9* (*getD3DDevice)() = nullptr;
+};
+
+// What the dialogs and controls of one resource manager share.
+struct FWGuiShared {
+    CFWControl* pControlFocus = nullptr;  // the one focus control, or null
+    int nThumbOffsetY = 0;                // where the dragged scroll-bar thumb was grabbed
+    bool bComboPageSizeSet = false;       // the first combo box drawn set its list's page size
+};
+
 class CFWDialogResourceManager {
 public:
     CFWDialogResourceManager();
@@ -192,6 +213,15 @@ public:
     void UnregisterDialog(CFWDialog* pDialog);
     void EnableKeyboardInputForAllDialogs();
 
+    // The host's window, clock and automation switch (see FWGuiHost).
+    void SetHost(const FWGuiHost& host) { m_Host = host; }
+    HWND GetHWND() const { return m_Host.getHWND != nullptr ? m_Host.getHWND() : nullptr; }
+    double GetTime() const { return m_Host.getTime != nullptr ? m_Host.getTime() : 0.0; }
+    bool GetAutomation() const { return m_Host.getAutomation != nullptr && m_Host.getAutomation(); }
+    IDirect3DDevice9* GetHostD3DDevice() const {
+        return m_Host.getD3DDevice != nullptr ? m_Host.getD3DDevice() : nullptr;
+    }
+
     // Read by the dialogs.
     IDirect3DStateBlock9* m_pStateBlock;
     ID3DXSprite* m_pSprite;
@@ -204,6 +234,11 @@ protected:
     CGrowableArray<FWTextureNode*> m_TextureCache;
     CGrowableArray<FWFontNode*> m_FontCache;
     IDirect3DDevice9* m_pd3dDevice;
+    FWGuiHost m_Host;
+
+public:
+    // Shared by the dialogs and controls of this manager.
+    FWGuiShared m_Shared;
 };
 
 // --- dialog --------------------------------------------------------------------------------
@@ -344,8 +379,11 @@ public:
     static void SetRefreshTime(float fTime) { s_fTimeRefresh = fTime; }
     static CFWControl* GetNextControl(CFWControl* pControl);
     static CFWControl* GetPrevControl(CFWControl* pControl);
-    // The one focus control of the program, or null.
-    static CFWControl* GetFocusControl() { return s_pControlFocus; }
+    // The one focus control of the dialogs of this dialog's manager, or null.
+    CFWControl* GetFocusControl() { return Shared().pControlFocus; }
+    // What the dialogs and controls of this dialog's manager share (the
+    // dialog's own until it is given a manager).
+    FWGuiShared& Shared() { return m_pManager != nullptr ? m_pManager->m_Shared : m_UnmanagedShared; }
 
     // Slots of the dialog's font and texture tables (indices into the
     // manager's caches). Need Init first.
@@ -357,7 +395,8 @@ public:
 
     CFWDialogResourceManager* GetManager() { return m_pManager; }
 
-    static void ClearFocus();
+    // Drops the focus control (telling it) and the mouse capture.
+    void ClearFocus();
     void FocusDefaultControl();
     CFWControl* GetMouseOverControl() const { return m_pControlMouseOver; }
 
@@ -393,7 +432,7 @@ private:
     bool FocusFirstFocusable(bool bForward);
     void Refresh();
 
-    static CFWControl* s_pControlFocus;
+    FWGuiShared m_UnmanagedShared;
     CFWControl* m_pControlMouseOver;
 
 public:
@@ -709,8 +748,6 @@ protected:
     POINT m_LastMouse;
     ARROWSTATE m_Arrow;
     double m_dArrowTS;
-
-    static int s_nThumbOffsetY;
 };
 
 struct FWComboBoxItem {

@@ -57,13 +57,13 @@ CFWButton::Press CFWButton::TrackMouse(UINT uMsg, POINT pt) {
         case WM_LBUTTONDBLCLK:
             if (!ContainsPoint(pt)) return Press::NotMine;
             m_bPressed = true;
-            GuiCaptureMouse();
+            GuiCaptureMouse(m_pDialog);
             if (!m_bHasFocus) m_pDialog->RequestFocus(this);
             return Press::Handled;
         case WM_LBUTTONUP:
             if (!m_bPressed) return Press::NotMine;
             m_bPressed = false;
-            GuiReleaseMouse();
+            GuiReleaseMouse(m_pDialog);
             return ContainsPoint(pt) ? Press::Clicked : Press::Released;
         default:
             return Press::NotMine;
@@ -304,7 +304,7 @@ bool CFWSlider::HandleMouse(UINT uMsg, POINT pt, WPARAM wParam, LPARAM lParam) {
             if (PtInRect(&m_rcButton, pt)) {
                 // On the thumb: it follows the pointer's movement from here.
                 m_bPressed = true;
-                GuiCaptureMouse();
+                GuiCaptureMouse(m_pDialog);
                 m_nDragX = pt.x;
                 m_nDragOffset = m_rcBoundingBox.left + m_nButtonX - m_nDragX;
                 if (!m_bHasFocus) m_pDialog->RequestFocus(this);
@@ -330,7 +330,7 @@ bool CFWSlider::HandleMouse(UINT uMsg, POINT pt, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONUP:
             if (!m_bPressed) return false;
             m_bPressed = false;
-            GuiReleaseMouse();
+            GuiReleaseMouse(m_pDialog);
             m_pDialog->SendEvent(EVENT_SLIDER_VALUE_CHANGED, true, this);
             return true;
         case WM_MOUSEMOVE:

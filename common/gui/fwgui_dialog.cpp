@@ -2,7 +2,7 @@
 // keyboard navigation, events, caption, drawing) and the control base.
 #include <new>
 
-#include "common/core/fw.h"
+#include "common/base/fwtrace.h"
 #include "common/gui/fwgui.h"
 #include "common/gui/fwgui_internal.h"
 #include "platform/base/format.h"
@@ -13,7 +13,6 @@ using fw_detail::GuiReleaseMouse;
 using fw_detail::GuiTime;
 
 double CFWDialog::s_fTimeRefresh = 0.0;
-CFWControl* CFWDialog::s_pControlFocus = nullptr;
 
 namespace {
 // Bound of the walks along the dialog ring.
@@ -392,7 +391,7 @@ CFWDialog::BusyScope::BusyScope(CFWDialog* pDialog) : m_pDialog(pDialog) { ++m_p
 CFWDialog::BusyScope::~BusyScope() { --m_pDialog->m_nBusy; }
 
 void CFWDialog::ForgetControl(CFWControl* pControl) {
-    if (s_pControlFocus == pControl) s_pControlFocus = nullptr;
+    if (Shared().pControlFocus == pControl) Shared().pControlFocus = nullptr;
     if (m_pControlMouseOver == pControl) m_pControlMouseOver = nullptr;
 }
 
@@ -423,7 +422,8 @@ void CFWDialog::RemoveControl(int ID) {
 }
 
 void CFWDialog::RemoveAllControls() {
-    if (s_pControlFocus != nullptr && s_pControlFocus->m_pDialog == this) s_pControlFocus = nullptr;
+    if (Shared().pControlFocus != nullptr && Shared().pControlFocus->m_pDialog == this)
+        Shared().pControlFocus = nullptr;
     m_pControlMouseOver = nullptr;
     for (int i = 0; i < m_Controls.GetSize(); ++i) DisposeControl(m_Controls[i]);
     m_Controls.RemoveAll();
@@ -442,19 +442,19 @@ void CFWDialog::SendEvent(UINT nEvent, bool bTriggeredByUser, CFWControl* pContr
 }
 
 void CFWDialog::RequestFocus(CFWControl* pControl) {
-    if (s_pControlFocus == pControl) return;
+    if (Shared().pControlFocus == pControl) return;
     if (!pControl->CanHaveFocus()) return;
-    if (s_pControlFocus != nullptr) s_pControlFocus->OnFocusOut();
+    if (Shared().pControlFocus != nullptr) Shared().pControlFocus->OnFocusOut();
     pControl->OnFocusIn();
-    s_pControlFocus = pControl;
+    Shared().pControlFocus = pControl;
 }
 
 void CFWDialog::ClearFocus() {
-    if (s_pControlFocus != nullptr) {
-        s_pControlFocus->OnFocusOut();
-        s_pControlFocus = nullptr;
+    if (Shared().pControlFocus != nullptr) {
+        Shared().pControlFocus->OnFocusOut();
+        Shared().pControlFocus = nullptr;
     }
-    GuiReleaseMouse();
+    GuiReleaseMouse(this);
 }
 
 void CFWDialog::FocusDefaultControl() {
@@ -462,17 +462,17 @@ void CFWDialog::FocusDefaultControl() {
         CFWControl* pControl = m_Controls[i];
         if (pControl->m_bIsDefault) {
             ClearFocus();
-            s_pControlFocus = pControl;
-            s_pControlFocus->OnFocusIn();
+            Shared().pControlFocus = pControl;
+            Shared().pControlFocus->OnFocusIn();
             return;
         }
     }
 }
 
 void CFWDialog::Refresh() {
-    if (s_pControlFocus != nullptr) s_pControlFocus->OnFocusOut();
+    if (Shared().pControlFocus != nullptr) Shared().pControlFocus->OnFocusOut();
     if (m_pControlMouseOver != nullptr) m_pControlMouseOver->OnMouseLeave();
-    s_pControlFocus = nullptr;
+    Shared().pControlFocus = nullptr;
     m_pControlMouseOver = nullptr;
     for (int i = 0; i < m_Controls.GetSize(); ++i) m_Controls[i]->Refresh();
     if (m_bKeyboardInput) FocusDefaultControl();
@@ -509,12 +509,12 @@ bool CFWDialog::OnCycleFocus(bool bForward) {
     CFWDialog* pDialog = nullptr;
     CFWDialog* pLastDialog = nullptr;
 
-    if (s_pControlFocus == nullptr && !dialogs.Contains(this)) {
+    if (Shared().pControlFocus == nullptr && !dialogs.Contains(this)) {
         // A dialog outside the ring (the settings dialog) cycles on its own:
         // its first control that can take the focus (backward: its last).
         return FocusFirstFocusable(bForward);
     }
-    if (s_pControlFocus == nullptr) {
+    if (Shared().pControlFocus == nullptr) {
         // Start at the first control of the first dialog that has any
         // (backward: the last control of the last one).
         const int n = dialogs.GetSize();
@@ -528,11 +528,11 @@ bool CFWDialog::OnCycleFocus(bool bForward) {
         }
         if (pControl == nullptr) return true;
         pLastDialog = pDialog;
-    } else if (s_pControlFocus->m_pDialog != this) {
+    } else if (Shared().pControlFocus->m_pDialog != this) {
         return false;  // the focus control's own dialog handles the key
     } else {
-        pLastDialog = s_pControlFocus->m_pDialog;
-        pControl = bForward ? GetNextControl(s_pControlFocus) : GetPrevControl(s_pControlFocus);
+        pLastDialog = Shared().pControlFocus->m_pDialog;
+        pControl = bForward ? GetNextControl(Shared().pControlFocus) : GetPrevControl(Shared().pControlFocus);
         pDialog = pControl->m_pDialog;
     }
 
@@ -541,15 +541,15 @@ bool CFWDialog::OnCycleFocus(bool bForward) {
         const int nDialogIndex = dialogs.IndexOf(pDialog);
         if ((!bForward && nLastDialogIndex < nDialogIndex) || (bForward && nDialogIndex < nLastDialogIndex)) {
             // Wrapped around the ring: the keys go back to the application.
-            if (s_pControlFocus != nullptr) s_pControlFocus->OnFocusOut();
-            s_pControlFocus = nullptr;
+            if (Shared().pControlFocus != nullptr) Shared().pControlFocus->OnFocusOut();
+            Shared().pControlFocus = nullptr;
             return true;
         }
-        if (pControl == s_pControlFocus) return true;  // full circle
+        if (pControl == Shared().pControlFocus) return true;  // full circle
         if (pControl->m_pDialog->m_bKeyboardInput && pControl->CanHaveFocus()) {
-            if (s_pControlFocus != nullptr) s_pControlFocus->OnFocusOut();
-            s_pControlFocus = pControl;
-            s_pControlFocus->OnFocusIn();
+            if (Shared().pControlFocus != nullptr) Shared().pControlFocus->OnFocusOut();
+            Shared().pControlFocus = pControl;
+            Shared().pControlFocus->OnFocusIn();
             return true;
         }
         pLastDialog = pDialog;
@@ -595,7 +595,7 @@ bool CFWDialog::MsgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
 bool CFWDialog::RouteMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     if (!m_bVisible) return false;
 
-    if (FWGetAutomation() && m_pManager != nullptr &&
+    if (m_pManager != nullptr && m_pManager->GetAutomation() &&
         (uMsg == WM_LBUTTONDOWN || uMsg == WM_LBUTTONDBLCLK || uMsg == WM_KEYDOWN))
         m_pManager->EnableKeyboardInputForAllDialogs();
 
@@ -604,11 +604,11 @@ bool CFWDialog::RouteMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
         const bool bInBar = pt.x >= m_x && pt.x < m_x + m_width && pt.y >= m_y && pt.y < m_y + m_nCaptionHeight;
         if ((uMsg == WM_LBUTTONDOWN || uMsg == WM_LBUTTONDBLCLK) && bInBar) {
             m_bDrag = true;
-            GuiCaptureMouse();
+            GuiCaptureMouse(this);
             return true;
         }
         if (uMsg == WM_LBUTTONUP && m_bDrag && bInBar) {
-            GuiReleaseMouse();
+            GuiReleaseMouse(this);
             m_bDrag = false;
             m_bMinimized = !m_bMinimized;
             return true;
@@ -617,9 +617,9 @@ bool CFWDialog::RouteMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 
     if (m_bMinimized) return false;
 
-    const bool bFocusHere =
-        s_pControlFocus != nullptr && s_pControlFocus->m_pDialog == this && s_pControlFocus->GetEnabled();
-    if (bFocusHere && s_pControlFocus->MsgProc(uMsg, wParam, lParam)) return true;
+    const bool bFocusHere = Shared().pControlFocus != nullptr && Shared().pControlFocus->m_pDialog == this &&
+                            Shared().pControlFocus->GetEnabled();
+    if (bFocusHere && Shared().pControlFocus->MsgProc(uMsg, wParam, lParam)) return true;
 
     switch (uMsg) {
         case WM_SIZE:
@@ -629,11 +629,12 @@ bool CFWDialog::RouteMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
             return false;
 
         case WM_ACTIVATEAPP:
-            if (s_pControlFocus != nullptr && s_pControlFocus->m_pDialog == this && s_pControlFocus->GetEnabled()) {
+            if (Shared().pControlFocus != nullptr && Shared().pControlFocus->m_pDialog == this &&
+                Shared().pControlFocus->GetEnabled()) {
                 if (wParam != 0)
-                    s_pControlFocus->OnFocusIn();
+                    Shared().pControlFocus->OnFocusIn();
                 else
-                    s_pControlFocus->OnFocusOut();
+                    Shared().pControlFocus->OnFocusOut();
             }
             return false;
 
@@ -641,13 +642,14 @@ bool CFWDialog::RouteMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
         case WM_SYSKEYDOWN:
         case WM_KEYUP:
         case WM_SYSKEYUP: {
-            if (s_pControlFocus != nullptr && s_pControlFocus->m_pDialog == this && s_pControlFocus->GetEnabled() &&
-                s_pControlFocus->HandleKeyboard(uMsg, wParam, lParam))
+            if (Shared().pControlFocus != nullptr && Shared().pControlFocus->m_pDialog == this &&
+                Shared().pControlFocus->GetEnabled() && Shared().pControlFocus->HandleKeyboard(uMsg, wParam, lParam))
                 return true;
             if (uMsg != WM_KEYDOWN) return false;
 
-            const bool bEditing = s_pControlFocus != nullptr && (s_pControlFocus->GetType() == FW_CONTROL_EDITBOX ||
-                                                                 s_pControlFocus->GetType() == FW_CONTROL_IMEEDITBOX);
+            const bool bEditing =
+                Shared().pControlFocus != nullptr && (Shared().pControlFocus->GetType() == FW_CONTROL_EDITBOX ||
+                                                      Shared().pControlFocus->GetType() == FW_CONTROL_IMEEDITBOX);
             if (!bEditing) {
                 // Hot keys click their control even when it is hidden or
                 // disabled. 0 is "no hot key", never a key.
@@ -664,11 +666,11 @@ bool CFWDialog::RouteMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
             switch (wParam) {
                 case VK_RIGHT:
                 case VK_DOWN:
-                    if (s_pControlFocus != nullptr) return OnCycleFocus(true);
+                    if (Shared().pControlFocus != nullptr) return OnCycleFocus(true);
                     break;
                 case VK_LEFT:
                 case VK_UP:
-                    if (s_pControlFocus != nullptr) return OnCycleFocus(false);
+                    if (Shared().pControlFocus != nullptr) return OnCycleFocus(false);
                     break;
                 case VK_TAB: {
                     const bool bShiftDown = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
@@ -703,17 +705,18 @@ bool CFWDialog::RouteMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
             mousePoint.y -= m_y;
             if (m_bCaption) mousePoint.y -= m_nCaptionHeight;
 
-            if (s_pControlFocus != nullptr && s_pControlFocus->m_pDialog == this && s_pControlFocus->GetEnabled() &&
-                s_pControlFocus->HandleMouse(uMsg, mousePoint, wParam, lParam))
+            if (Shared().pControlFocus != nullptr && Shared().pControlFocus->m_pDialog == this &&
+                Shared().pControlFocus->GetEnabled() &&
+                Shared().pControlFocus->HandleMouse(uMsg, mousePoint, wParam, lParam))
                 return true;
 
             CFWControl* pControl = GetControlAtPoint(mousePoint);
             if (pControl != nullptr && pControl->HandleMouse(uMsg, mousePoint, wParam, lParam)) return true;
 
-            if (pControl == nullptr && uMsg == WM_LBUTTONDOWN && s_pControlFocus != nullptr &&
-                s_pControlFocus->m_pDialog == this) {
-                s_pControlFocus->OnFocusOut();
-                s_pControlFocus = nullptr;
+            if (pControl == nullptr && uMsg == WM_LBUTTONDOWN && Shared().pControlFocus != nullptr &&
+                Shared().pControlFocus->m_pDialog == this) {
+                Shared().pControlFocus->OnFocusOut();
+                Shared().pControlFocus = nullptr;
             }
             if (uMsg == WM_MOUSEMOVE) OnMouseMove(mousePoint);
             return false;
@@ -739,7 +742,7 @@ HRESULT CFWDialog::OnRender(float fElapsedTime) {
     if (m_nBusy == 0) EmptyGraveyard();
 
     if (m_fTimeLastRefresh < s_fTimeRefresh) {
-        m_fTimeLastRefresh = GuiTime();
+        m_fTimeLastRefresh = GuiTime(this);
         Refresh();
     }
 
@@ -815,11 +818,11 @@ HRESULT CFWDialog::OnRender(float fElapsedTime) {
     if (!m_bMinimized) {
         for (int i = 0; i < m_Controls.GetSize(); ++i) {
             CFWControl* pControl = m_Controls[i];
-            if (pControl == s_pControlFocus) continue;  // drawn last, on top
+            if (pControl == Shared().pControlFocus) continue;  // drawn last, on top
             pControl->Render(pd3dDevice, fElapsedTime);
         }
-        if (s_pControlFocus != nullptr && s_pControlFocus->m_pDialog == this)
-            s_pControlFocus->Render(pd3dDevice, fElapsedTime);
+        if (Shared().pControlFocus != nullptr && Shared().pControlFocus->m_pDialog == this)
+            Shared().pControlFocus->Render(pd3dDevice, fElapsedTime);
     }
 
     m_pManager->m_pSprite->End();

@@ -5,13 +5,16 @@
 
 namespace fw_detail {
 
-// The toolkit's clock: the framework's time, unless a test replaced it
-// (common/gui/fwgui_testsupport.h).
-double GuiTime();
+// The toolkit's clock: the host's time (through the dialog's manager), unless
+// a test replaced it (common/gui/fwgui_testsupport.h).
+double GuiTime(CFWDialog* pDialog);
 
-// The mouse capture for the framework's window, taken by a pressed control.
-void GuiCaptureMouse();
-void GuiReleaseMouse();
+// The host's window (through the dialog's manager), null when there is none.
+HWND GuiWindow(CFWDialog* pDialog);
+
+// The mouse capture for the host's window, taken by a pressed control.
+void GuiCaptureMouse(CFWDialog* pDialog);
+void GuiReleaseMouse(CFWDialog* pDialog);
 
 // Blend rate of button-like controls: colours jump when pressed.
 inline float PressBlendRate(UINT iState) { return iState == FW_STATE_PRESSED ? 0.0f : 0.8f; }

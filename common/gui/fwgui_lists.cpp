@@ -2,7 +2,7 @@
 #include <cwchar>
 #include <new>
 
-#include "common/core/fw.h"
+#include "common/base/fwtrace.h"
 #include "common/gui/fwgui.h"
 #include "common/gui/fwgui_internal.h"
 #include "platform/base/format.h"
@@ -12,6 +12,7 @@
 using fw_detail::GuiCaptureMouse;
 using fw_detail::GuiReleaseMouse;
 using fw_detail::GuiTime;
+using fw_detail::GuiWindow;
 using fw_detail::PressBlendRate;
 using fw_detail::PressFaceRect;
 
@@ -33,8 +34,6 @@ int SlotFontHeight(CFWDialog* pDialog, const CFWElement* pElement) {
 }  // namespace
 
 // --- scroll bar ------------------------------------------------------------------------------
-
-int CFWScrollBar::s_nThumbOffsetY = 0;
 
 CFWScrollBar::CFWScrollBar(CFWDialog* pDialog)
     : CFWControl(pDialog),
@@ -126,35 +125,35 @@ bool CFWScrollBar::HandleMouse(UINT uMsg, POINT pt, WPARAM wParam, LPARAM lParam
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             if (PtInRect(&m_rcUpButton, pt)) {
-                GuiCaptureMouse();
+                GuiCaptureMouse(m_pDialog);
                 if (m_nPosition > m_nStart) --m_nPosition;
                 UpdateThumbRect();
                 m_Arrow = CLICKED_UP;
-                m_dArrowTS = GuiTime();
+                m_dArrowTS = GuiTime(m_pDialog);
                 return true;
             }
             if (PtInRect(&m_rcDownButton, pt)) {
-                GuiCaptureMouse();
+                GuiCaptureMouse(m_pDialog);
                 if (m_nPosition + m_nPageSize < m_nEnd) ++m_nPosition;
                 UpdateThumbRect();
                 m_Arrow = CLICKED_DOWN;
-                m_dArrowTS = GuiTime();
+                m_dArrowTS = GuiTime(m_pDialog);
                 return true;
             }
             if (PtInRect(&m_rcThumb, pt)) {
-                GuiCaptureMouse();
+                GuiCaptureMouse(m_pDialog);
                 m_bDrag = true;
-                s_nThumbOffsetY = pt.y - m_rcThumb.top;
+                m_pDialog->Shared().nThumbOffsetY = pt.y - m_rcThumb.top;
                 return true;
             }
             if (pt.x >= m_rcThumb.left && pt.x < m_rcThumb.right) {
                 if (m_rcThumb.top > pt.y && m_rcTrack.top <= pt.y) {
-                    GuiCaptureMouse();
+                    GuiCaptureMouse(m_pDialog);
                     Scroll(-(m_nPageSize - 1));
                     return true;
                 }
                 if (m_rcThumb.bottom <= pt.y && m_rcTrack.bottom > pt.y) {
-                    GuiCaptureMouse();
+                    GuiCaptureMouse(m_pDialog);
                     Scroll(m_nPageSize - 1);
                     return true;
                 }
@@ -163,7 +162,7 @@ bool CFWScrollBar::HandleMouse(UINT uMsg, POINT pt, WPARAM wParam, LPARAM lParam
 
         case WM_LBUTTONUP:
             m_bDrag = false;
-            GuiReleaseMouse();
+            GuiReleaseMouse(m_pDialog);
             UpdateThumbRect();
             m_Arrow = CLEAR;
             return false;
@@ -171,7 +170,7 @@ bool CFWScrollBar::HandleMouse(UINT uMsg, POINT pt, WPARAM wParam, LPARAM lParam
         case WM_MOUSEMOVE: {
             if (!m_bDrag) return false;
             const int nHeight = RectHeight(m_rcThumb);
-            m_rcThumb.top = pt.y - s_nThumbOffsetY;
+            m_rcThumb.top = pt.y - m_pDialog->Shared().nThumbOffsetY;
             m_rcThumb.bottom = m_rcThumb.top + nHeight;
             if (m_rcThumb.top < m_rcTrack.top)
                 OffsetRect(&m_rcThumb, 0, m_rcTrack.top - m_rcThumb.top);
@@ -194,7 +193,7 @@ bool CFWScrollBar::HandleMouse(UINT uMsg, POINT pt, WPARAM wParam, LPARAM lParam
 
 bool CFWScrollBar::MsgProc(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     (void)wParam;
-    if (uMsg == WM_CAPTURECHANGED && reinterpret_cast<HWND>(lParam) != FWGetHWND()) m_bDrag = false;
+    if (uMsg == WM_CAPTURECHANGED && reinterpret_cast<HWND>(lParam) != GuiWindow(m_pDialog)) m_bDrag = false;
     return false;
 }
 
@@ -202,7 +201,7 @@ void CFWScrollBar::Render(IDirect3DDevice9* pd3dDevice, float fElapsedTime) {
     (void)pd3dDevice;
     // Auto-repeat while the button stays down on an arrow.
     if (m_Arrow != CLEAR) {
-        const double dCurrTime = GuiTime();
+        const double dCurrTime = GuiTime(m_pDialog);
         const double dHeld = dCurrTime - m_dArrowTS;
         if (PtInRect(&m_rcUpButton, m_LastMouse)) {
             if ((m_Arrow == CLICKED_UP && dHeld > kArrowClickDelay) ||
@@ -241,11 +240,6 @@ void CFWScrollBar::Render(IDirect3DDevice9* pd3dDevice, float fElapsedTime) {
 }
 
 // --- combo box -------------------------------------------------------------------------------
-
-namespace {
-// The first combo box drawn in the program sets its list's page size.
-bool g_bComboPageSizeSet = false;
-}  // namespace
 
 CFWComboBox::CFWComboBox(CFWDialog* pDialog)
     : CFWButton(pDialog),
@@ -324,10 +318,10 @@ void CFWComboBox::Render(IDirect3DDevice9* pd3dDevice, float fElapsedTime) {
     if (pMain == nullptr || pDropButton == nullptr || pList == nullptr || pSelection == nullptr) return;
 
     const int nFontHeight = DropdownFontHeight();
-    if (!g_bComboPageSizeSet) {
+    if (!m_pDialog->Shared().bComboPageSizeSet) {
         m_ScrollBar.SetPageSize(nFontHeight != 0 ? RectHeight(m_rcDropdownText) / nFontHeight
                                                  : RectHeight(m_rcDropdownText));
-        g_bComboPageSizeSet = true;
+        m_pDialog->Shared().bComboPageSizeSet = true;
     }
 
     // The drop-down list.
@@ -399,7 +393,7 @@ bool CFWComboBox::HandleMouse(UINT uMsg, POINT pt, WPARAM wParam, LPARAM lParam)
         case WM_LBUTTONDBLCLK:
             if (ContainsPoint(pt)) {
                 m_bPressed = true;
-                GuiCaptureMouse();
+                GuiCaptureMouse(m_pDialog);
                 if (!m_bHasFocus) m_pDialog->RequestFocus(this);
                 if (m_bHasFocus) {
                     m_bOpened = !m_bOpened;
@@ -432,7 +426,7 @@ bool CFWComboBox::HandleMouse(UINT uMsg, POINT pt, WPARAM wParam, LPARAM lParam)
         case WM_LBUTTONUP:
             if (m_bPressed && ContainsPoint(pt)) {
                 m_bPressed = false;
-                GuiReleaseMouse();
+                GuiReleaseMouse(m_pDialog);
                 return true;
             }
             return false;
@@ -798,7 +792,7 @@ bool CFWListBox::HandleMouse(UINT uMsg, POINT pt, WPARAM wParam, LPARAM lParam) 
             if (m_Items.GetSize() == 0 || !PtInRect(&m_rcSelection, pt)) return false;
             const int nClicked = ItemAt(pt);
             if (nClicked < 0) return true;
-            GuiCaptureMouse();
+            GuiCaptureMouse(m_pDialog);
             m_bDrag = true;
             if (uMsg == WM_LBUTTONDBLCLK) {
                 m_pDialog->SendEvent(EVENT_LISTBOX_ITEM_DBLCLK, true, this);
@@ -829,7 +823,7 @@ bool CFWListBox::HandleMouse(UINT uMsg, POINT pt, WPARAM wParam, LPARAM lParam) 
         }
 
         case WM_LBUTTONUP: {
-            GuiReleaseMouse();
+            GuiReleaseMouse(m_pDialog);
             if (!m_bDrag) return false;
             m_bDrag = false;
             if (m_nSelected < 0 || m_nSelected >= m_Items.GetSize()) return true;
@@ -884,7 +878,7 @@ bool CFWListBox::HandleMouse(UINT uMsg, POINT pt, WPARAM wParam, LPARAM lParam) 
 
 bool CFWListBox::MsgProc(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     (void)wParam;
-    if (uMsg == WM_CAPTURECHANGED && reinterpret_cast<HWND>(lParam) != FWGetHWND()) m_bDrag = false;
+    if (uMsg == WM_CAPTURECHANGED && reinterpret_cast<HWND>(lParam) != GuiWindow(m_pDialog)) m_bDrag = false;
     return false;
 }
 

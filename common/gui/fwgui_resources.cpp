@@ -4,24 +4,39 @@
 #include <cwchar>
 #include <new>
 
-#include "common/core/fw.h"
+#include "common/base/fwtrace.h"
+#include "common/base/fwtypes.h"
 #include "common/gui/default_control_image.h"
 #include "common/gui/fwgui.h"
 #include "common/gui/fwgui_internal.h"
 #include "common/gui/fwgui_testsupport.h"
+#include "common/utilities/fwmisc.h"
 #include "platform/base/format.h"
 #include "platform/window/window.h"
 
-// --- the toolkit's clock and the mouse capture ----------------------------------------
+// --- the toolkit's clock, window and mouse capture ----------------------------------------
 
 namespace fw_detail {
 namespace {
 double (*g_guiClock)() = nullptr;
 }  // namespace
 
-double GuiTime() { return g_guiClock != nullptr ? g_guiClock() : FWGetTime(); }
-void GuiCaptureMouse() { SetCapture(FWGetHWND()); }
-void GuiReleaseMouse() { ReleaseCapture(); }
+double GuiTime(CFWDialog* pDialog) {
+    if (g_guiClock != nullptr) return g_guiClock();
+    CFWDialogResourceManager* pManager = pDialog->GetManager();
+    return pManager != nullptr ? pManager->GetTime() : 0.0;
+}
+
+HWND GuiWindow(CFWDialog* pDialog) {
+    CFWDialogResourceManager* pManager = pDialog->GetManager();
+    return pManager != nullptr ? pManager->GetHWND() : nullptr;
+}
+
+void GuiCaptureMouse(CFWDialog* pDialog) { SetCapture(GuiWindow(pDialog)); }
+void GuiReleaseMouse(CFWDialog* pDialog) {
+    (void)pDialog;
+    ReleaseCapture();
+}
 
 }  // namespace fw_detail
 
@@ -233,9 +248,9 @@ HRESULT CFWDialogResourceManager::OnResetDevice() {
         if (m_FontCache[i]->pFont != nullptr) m_FontCache[i]->pFont->OnResetDevice();
     if (m_pSprite != nullptr) m_pSprite->OnResetDevice();
 
-    // The state block belongs to the manager's device (the framework's device
-    // in the program).
-    IDirect3DDevice9* pd3dDevice = m_pd3dDevice != nullptr ? m_pd3dDevice : FWGetD3DDevice();
+    // The state block belongs to the manager's device (else the host's: the
+    // framework's device in the program).
+    IDirect3DDevice9* pd3dDevice = m_pd3dDevice != nullptr ? m_pd3dDevice : GetHostD3DDevice();
     if (pd3dDevice == nullptr)
         return FWTrace(__FILE__, __LINE__, E_FAIL, L"CFWDialogResourceManager::OnResetDevice", true);
     SAFE_RELEASE(m_pStateBlock);

@@ -7,7 +7,8 @@
 #include <new>
 #include <string>
 
-#include "common/core/fw.h"
+#include "common/base/fwtrace.h"
+#include "common/base/fwtypes.h"
 #include "common/utilities/fwmisc.h"
 #include "platform/base/format.h"
 #include "platform/d3dx/d3dx_texture.h"

@@ -190,6 +190,16 @@ constexpr BYTE CAM_KEY_IS_DOWN = 0x01;
 // Input state shared by the cameras: keys, mouse buttons and wheel, game
 // pads, the eye and look-at points, the view and the projection.
 // Matrices are row-vector and left-handed (platform/base/maths.h).
+// What the cameras read from the framework that runs them: its clock
+// (seconds) and whether its window is active (an inactive window keeps the
+// cursor where it is). The framework core fills it; unset, the clock is the
+// global timer's and the window counts as active.
+struct FWCameraSeam {
+    double (*getTime)() = nullptr;
+    bool (*isActive)() = nullptr;
+};
+void FWSetCameraSeam(const FWCameraSeam& seam);
+
 class CBaseCamera {
 public:
     CBaseCamera();

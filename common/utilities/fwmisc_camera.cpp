@@ -2,11 +2,15 @@
 #include <climits>
 #include <cmath>
 
-#include "common/core/fw.h"
 #include "common/utilities/fwmisc.h"
 #include "platform/window/window.h"
 
 namespace {
+
+FWCameraSeam g_cameraSeam{};
+
+double CameraTime() { return g_cameraSeam.getTime != nullptr ? g_cameraSeam.getTime() : FWGetGlobalTimer()->GetTime(); }
+bool CameraWindowActive() { return g_cameraSeam.isActive == nullptr || g_cameraSeam.isActive(); }
 
 constexpr int kButtonBits = MOUSE_LEFT_BUTTON | MOUSE_MIDDLE_BUTTON | MOUSE_RIGHT_BUTTON;
 constexpr float kZoomPerNotch = 0.1f;
@@ -55,6 +59,8 @@ int ReleasedButton(UINT uMsg) {
 }
 
 }  // namespace
+
+void FWSetCameraSeam(const FWCameraSeam& seam) { g_cameraSeam = seam; }
 
 // --- game controllers ------------------------------------------------------------------
 
@@ -336,7 +342,7 @@ void CBaseCamera::GetInput(bool bGetKeyboardInput, bool bGetMouseInput, bool bGe
             ptCurMouseDelta.y = ptCurMousePos.y - m_ptLastMousePosition.y;
             m_ptLastMousePosition = ptCurMousePos;
         }
-        if (bResetCursorAfterMove && FWIsActive()) {
+        if (bResetCursorAfterMove && CameraWindowActive()) {
             // Back to the centre of the monitor, so the cursor never stops at
             // an edge.
             MONITORINFO mi{};
@@ -362,7 +368,7 @@ void CBaseCamera::GetInput(bool bGetKeyboardInput, bool bGetMouseInput, bool bGe
             const FW_GAMEPAD& pad = m_GamePad[i];
             if (pad.wButtons != 0 || pad.sThumbLX != 0 || pad.sThumbLY != 0 || pad.sThumbRX != 0 || pad.sThumbRY != 0 ||
                 pad.bLeftTrigger != 0 || pad.bRightTrigger != 0)
-                m_GamePadLastActive[i] = FWGetTime();
+                m_GamePadLastActive[i] = CameraTime();
         }
         int iMostRecent = -1;
         double fMostRecent = 0.0;

@@ -1,11 +1,11 @@
 // The media search: where a data file the program names actually is.
 #include <cstdarg>
 
-#include "common/core/fw.h"
-#include "common/core/fw_internal.h"
+#include "common/base/fwtrace.h"
+#include "common/base/fwtypes.h"
 #include "common/utilities/fwmisc.h"
-
-using namespace fw_detail;
+#include "platform/base/format.h"
+#include "platform/window/system.h"
 
 namespace {
 

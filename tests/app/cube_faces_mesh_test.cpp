@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program/vexaloid.h"
 #include "model_fixture.h"
 #include "support/d3dx_fixture.h"
 
@@ -33,31 +34,38 @@ std::string MeshWithMaterials(int n) {
 
 class CubeletMeshFaces : public ScriptedHelpersTest {
 protected:
+    void SetUp() override {
+        ScriptedHelpersTest::SetUp();
+        // The meshes are the program's; it gives the model its hook to them.
+        g_CubeModelHooks = CubeModelHooks{};
+        g_CubeModelHooks.pfnMeshFaces = CubeletFacesOfMesh;
+    }
     void TearDown() override {
-        for (Cubelet& c : m_Cube) c.m_Mesh.Destroy();
+        for (CFWMesh& mesh : g_CubeletMesh) mesh.Destroy();
+        g_CubeModelHooks = CubeModelHooks{};
         ScriptedHelpersTest::TearDown();
     }
     void Load(int32_t k, int materials) {
         const std::string text = MeshWithMaterials(materials);
-        ASSERT_EQ(m_Cube[k].m_Mesh.CreateFromMemory(device, text.data(), DWORD(text.size())), S_OK);
+        ASSERT_EQ(g_CubeletMesh[k].CreateFromMemory(device, text.data(), DWORD(text.size())), S_OK);
     }
 };
 
 TEST_F(CubeletMeshFaces, ALoadedMeshWithSixOrMoreMaterialsHoldsTheFaces) {
     EXPECT_EQ(CubeletFaces(0), g_CubeletFaceStore[0]);
     Load(0, 7);
-    ASSERT_EQ(CubeletFaces(0), m_Cube[0].m_Mesh.m_pMaterials);
+    ASSERT_EQ(CubeletFaces(0), g_CubeletMesh[0].m_pMaterials);
     for (int32_t j = 0; j < kFaceSlotCount; ++j) EXPECT_FLOAT_EQ(CubeletFaces(0)[j].Diffuse.r, 0.1f * float(j + 1));
     CubeletFaces(0)[kSlotTop] = Tag(0, kSlotTop);
-    EXPECT_TRUE(m_Cube[0].m_Mesh.m_pMaterials[kSlotTop] == Tag(0, kSlotTop));
+    EXPECT_TRUE(g_CubeletMesh[0].m_pMaterials[kSlotTop] == Tag(0, kSlotTop));
 
     // Too few materials to hold six faces: the model's store.
     Load(1, 5);
     EXPECT_EQ(CubeletFaces(1), g_CubeletFaceStore[1]);
     Load(1, 6);
-    EXPECT_EQ(CubeletFaces(1), m_Cube[1].m_Mesh.m_pMaterials);
+    EXPECT_EQ(CubeletFaces(1), g_CubeletMesh[1].m_pMaterials);
 
-    m_Cube[0].m_Mesh.Destroy();
+    g_CubeletMesh[0].Destroy();
     EXPECT_EQ(CubeletFaces(0), g_CubeletFaceStore[0]);
 }
 
@@ -75,7 +83,7 @@ TEST_F(CubeletMeshFaces, AQuarterTurnMovesFacesBetweenMeshesAndTheStore) {
         EXPECT_TRUE(TakeFaces() == start) << "four equal turns restore the cube";
     }
     // The body material (slot 6) is not a face and never moves.
-    for (int32_t k = 0; k < kCubeletCount; k += 2) EXPECT_FLOAT_EQ(m_Cube[k].m_Mesh.m_pMaterials[6].Diffuse.r, 0.7f);
+    for (int32_t k = 0; k < kCubeletCount; k += 2) EXPECT_FLOAT_EQ(g_CubeletMesh[k].m_pMaterials[6].Diffuse.r, 0.7f);
 }
 
 }  // namespace

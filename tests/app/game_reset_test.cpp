@@ -70,7 +70,14 @@ Faces ApplyTurns(const Faces& start, const std::vector<int32_t>& turns) {
     return result;
 }
 
-using GameResetTest = CubeModelTest;
+class GameResetTest : public CubeModelTest {
+protected:
+    void SetUp() override {
+        CubeModelTest::SetUp();
+        // As the program wires it: the game clock is the global timer.
+        g_CubeModelHooks.pfnRestartClock = [] { FWGetGlobalTimer()->Reset(); };
+    }
+};
 
 TEST_F(GameResetTest, ResetGameStateClearsEverythingButTheFacesAndTheClock) {
     static std::vector<int32_t> s_slider;

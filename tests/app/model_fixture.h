@@ -12,6 +12,7 @@
 #include "app/model/game_reset.h"
 #include "app/model/model_hooks.h"
 #include "app/model/quarter_turns.h"
+#include "app/model/sequencer.h"
 #include "app/model/turn_animation.h"
 
 namespace model_test {
@@ -74,6 +75,8 @@ class CubeModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_CubeModelHooks = CubeModelHooks{};
+        // As the program wires it: a finished turn drives the sequencer.
+        g_CubeModelHooks.pfnTurnFinished = OnTurnFinished;
         for (int32_t k = 0; k < kCubeletCount; ++k) {
             for (int32_t j = 0; j < kFaceSlotCount; ++j) {
                 CubeletFaces(k)[j] = Tag(k, j);

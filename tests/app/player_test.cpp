@@ -33,6 +33,7 @@ protected:
     void SetUp() override {
         g_CubeModelHooks = CubeModelHooks{};
         g_CubeModelHooks.pfnTurnCommitted = OnQuarterTurnCommitted;
+        g_CubeModelHooks.pfnTurnFinished = OnTurnFinished;
         PutSolvedCube();
         ResetGameState();
         ForgetTurns();

@@ -121,13 +121,13 @@ TEST(VexaloidProgram, FontsFollowTheBackBufferAndTheLightFollowsTheCamera) {
         world = *g_Camera.GetWorldMatrix();
         // The last subset drawn: material 6 (the body) of cubelet 25.
         g_pEffect2->GetVector("g_vMaterial", &lastMaterial);
-        const CFWMesh& mesh = m_Cube[25].m_Mesh;
+        const CFWMesh& mesh = g_CubeletMesh[25];
         lastDiffuse = mesh.m_pMaterials[mesh.m_dwNumMaterials - 1].Diffuse;
         // The initial colours are the meshes' first six materials.
         bInitialAreTheMeshes = true;
         for (int k = 0; k < kCubeletCount; ++k)
             for (int j = 0; j < kFaceSlotCount; ++j)
-                bInitialAreTheMeshes &= std::memcmp(&g_InitialMaterials[k][j], &m_Cube[k].m_Mesh.m_pMaterials[j],
+                bInitialAreTheMeshes &= std::memcmp(&g_InitialMaterials[k][j], &g_CubeletMesh[k].m_pMaterials[j],
                                                     sizeof(FaceMaterial)) == 0;
     });
     ASSERT_EQ(rc, 0);

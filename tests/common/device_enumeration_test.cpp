@@ -16,7 +16,7 @@ using namespace scripted;
 using EnumerationTest = ScriptedEnumerationTest;
 
 TEST_F(EnumerationTest, NeedsAnAdapterObject) {
-    EXPECT_EQ(m_enum.Enumerate(nullptr), FWERR_NODIRECT3D);
+    EXPECT_EQ(m_enum.Enumerate(nullptr, nullptr), FWERR_NODIRECT3D);
     EXPECT_EQ(AdapterCount(), 0);
 }
 

@@ -1,5 +1,5 @@
 // The framework's entries to enumeration and matching without a window: the
-// adapter object they fall back to, and the desktop resolution of an adapter.
+// framework's adapter object, and the desktop resolution of an adapter.
 #include "common/enumeration/device_enumeration.h"
 #include "fw_fixture.h"
 
@@ -11,12 +11,13 @@ TEST_F(FWTest, MatchingWithoutAnAdapterObjectFindsNoCompatibleDevices) {
     EXPECT_EQ(FWFindValidDeviceSettings(nullptr), E_INVALIDARG);
 }
 
-TEST_F(FWTest, EnumerationWithoutAnAdapterObjectUsesTheFrameworks) {
+TEST_F(FWTest, EnumerationRunsOnTheAdapterObjectItIsGiven) {
     CD3DEnumeration enumeration;
-    EXPECT_EQ(enumeration.Enumerate(nullptr), FWERR_NODIRECT3D) << "before init there is none";
+    EXPECT_EQ(enumeration.Enumerate(FWGetD3DObject(), FWGetHWNDFocus()), FWERR_NODIRECT3D)
+        << "before init there is none";
 
     ASSERT_EQ(FWInit(), S_OK);
-    ASSERT_EQ(enumeration.Enumerate(nullptr), S_OK);
+    ASSERT_EQ(enumeration.Enumerate(FWGetD3DObject(), FWGetHWNDFocus()), S_OK);
     ASSERT_EQ(enumeration.GetAdapterInfoList()->GetSize(), 1);
     EXPECT_NE(enumeration.GetDeviceInfo(0, D3DDEVTYPE_HAL), nullptr);
     EXPECT_NE(enumeration.GetDeviceSettingsCombo(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE), nullptr);

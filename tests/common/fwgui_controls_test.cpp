@@ -72,7 +72,7 @@ TEST_F(CheckBoxTest, ClickAndSpaceToggleAndReportAsUserChanges) {
     EXPECT_TRUE(Events().empty());  // the creation value is no user change
     Click(5, 5);
     EXPECT_FALSE(box->GetChecked());
-    EXPECT_EQ(CFWDialog::GetFocusControl(), box);  // keeps the focus
+    EXPECT_EQ(dialog.GetFocusControl(), box);  // keeps the focus
     Press(VK_SPACE);
     EXPECT_TRUE(box->GetChecked());
     EXPECT_EQ(Events(), (std::vector<Event>{{EVENT_CHECKBOX_CHANGED, 4}, {EVENT_CHECKBOX_CHANGED, 4}}));

@@ -146,7 +146,7 @@ TEST_F(DialogTest, HotKeysClickTheirControlEvenWhenDisabledOrHidden) {
     EXPECT_EQ(Events(), (std::vector<Event>{{EVENT_BUTTON_CLICKED, 3}, {EVENT_CHECKBOX_CHANGED, 4}}));
     EXPECT_TRUE(dialog.GetCheckBox(4)->GetChecked());
     // Without keyboard input the hot key does not move the focus.
-    EXPECT_EQ(CFWDialog::GetFocusControl(), nullptr);
+    EXPECT_EQ(dialog.GetFocusControl(), nullptr);
 }
 
 TEST_F(DialogTest, KeysWithoutAHotKeyNeverMatchControlsWithoutOne) {
@@ -161,7 +161,7 @@ TEST_F(DialogTest, WithoutKeyboardInputTabAndArrowsDoNothing) {
     ASSERT_EQ(dialog.AddButton(1, L"a", 0, 0, 20, 20), S_OK);
     EXPECT_FALSE(KeyDown(VK_TAB));
     EXPECT_FALSE(KeyDown(VK_RIGHT));
-    EXPECT_EQ(CFWDialog::GetFocusControl(), nullptr);
+    EXPECT_EQ(dialog.GetFocusControl(), nullptr);
 }
 
 TEST_F(DialogTest, TabAndArrowsCycleFocusWithinOneDialogSkippingStatics) {
@@ -170,15 +170,15 @@ TEST_F(DialogTest, TabAndArrowsCycleFocusWithinOneDialogSkippingStatics) {
     ASSERT_EQ(dialog.AddStatic(2, L"label", 0, 30, 20, 20), S_OK);
     ASSERT_EQ(dialog.AddCheckBox(3, L"c", 0, 60, 20, 20), S_OK);
     EXPECT_TRUE(KeyDown(VK_TAB));
-    EXPECT_EQ(CFWDialog::GetFocusControl(), dialog.GetControl(1));
+    EXPECT_EQ(dialog.GetFocusControl(), dialog.GetControl(1));
     EXPECT_TRUE(dialog.GetControl(1)->m_bHasFocus);
     EXPECT_TRUE(KeyDown(VK_DOWN));
-    EXPECT_EQ(CFWDialog::GetFocusControl(), dialog.GetControl(3));
+    EXPECT_EQ(dialog.GetFocusControl(), dialog.GetControl(3));
     EXPECT_FALSE(dialog.GetControl(1)->m_bHasFocus);
     EXPECT_TRUE(KeyDown(VK_RIGHT));  // one dialog: round again
-    EXPECT_EQ(CFWDialog::GetFocusControl(), dialog.GetControl(1));
+    EXPECT_EQ(dialog.GetFocusControl(), dialog.GetControl(1));
     EXPECT_TRUE(KeyDown(VK_UP));
-    EXPECT_EQ(CFWDialog::GetFocusControl(), dialog.GetControl(3));
+    EXPECT_EQ(dialog.GetFocusControl(), dialog.GetControl(3));
 }
 
 TEST_F(DialogTest, FocusWrapsToNoneAcrossTwoDialogsThenStartsAgain) {
@@ -194,16 +194,16 @@ TEST_F(DialogTest, FocusWrapsToNoneAcrossTwoDialogsThenStartsAgain) {
     ASSERT_EQ(statics.AddStatic(3, L"s", 0, 0, 20, 20), S_OK);
 
     EXPECT_TRUE(KeyDown(VK_TAB));
-    EXPECT_EQ(CFWDialog::GetFocusControl(), dialog.GetControl(1));
+    EXPECT_EQ(dialog.GetFocusControl(), dialog.GetControl(1));
     EXPECT_TRUE(KeyDown(VK_TAB));
-    EXPECT_EQ(CFWDialog::GetFocusControl(), second.GetControl(2));
+    EXPECT_EQ(dialog.GetFocusControl(), second.GetControl(2));
     // The key goes to the dialog of the focus control.
     EXPECT_FALSE(KeyDown(VK_TAB));
     EXPECT_TRUE(second.MsgProc(nullptr, WM_KEYDOWN, VK_TAB, 0));
-    EXPECT_EQ(CFWDialog::GetFocusControl(), nullptr);
+    EXPECT_EQ(dialog.GetFocusControl(), nullptr);
     EXPECT_FALSE(second.GetControl(2)->m_bHasFocus);
     EXPECT_TRUE(KeyDown(VK_TAB));
-    EXPECT_EQ(CFWDialog::GetFocusControl(), dialog.GetControl(1));
+    EXPECT_EQ(dialog.GetFocusControl(), dialog.GetControl(1));
 }
 
 TEST_F(DialogTest, TabInADialogOutsideTheRingFocusesItsFirstControlThatCanTakeIt) {
@@ -234,19 +234,19 @@ TEST_F(DialogTest, PressThatNoControlTakesDropsTheFocusOfThisDialogsControl) {
     ASSERT_EQ(dialog.AddCheckBox(1, L"c", 0, 0, 20, 20), S_OK);
     Click(X(5), Y(5));
     // A check box keeps the focus after a click, even without keyboard input.
-    EXPECT_EQ(CFWDialog::GetFocusControl(), dialog.GetControl(1));
+    EXPECT_EQ(dialog.GetFocusControl(), dialog.GetControl(1));
     // Anywhere, also outside the dialog's rectangle.
     EXPECT_FALSE(Down(X(500), Y(500)));
-    EXPECT_EQ(CFWDialog::GetFocusControl(), nullptr);
+    EXPECT_EQ(dialog.GetFocusControl(), nullptr);
 }
 
 TEST_F(DialogTest, ClickedButtonKeepsTheFocusOnlyWithKeyboardInput) {
     ASSERT_EQ(dialog.AddButton(1, L"a", 0, 0, 20, 20), S_OK);
     Click(X(5), Y(5));
-    EXPECT_EQ(CFWDialog::GetFocusControl(), nullptr);
+    EXPECT_EQ(dialog.GetFocusControl(), nullptr);
     dialog.EnableKeyboardInput(true);
     Click(X(5), Y(5));
-    EXPECT_EQ(CFWDialog::GetFocusControl(), dialog.GetControl(1));
+    EXPECT_EQ(dialog.GetFocusControl(), dialog.GetControl(1));
 }
 
 TEST_F(DialogTest, FocusControlSeesMouseMessagesFirst) {
@@ -256,7 +256,7 @@ TEST_F(DialogTest, FocusControlSeesMouseMessagesFirst) {
     // Without focus the wheel is nobody's (the camera's).
     EXPECT_FALSE(Wheel(1, X(150), Y(150)));
     Click(X(50), Y(10));  // on the thumb: focus, no value change
-    ASSERT_EQ(CFWDialog::GetFocusControl(), slider);
+    ASSERT_EQ(dialog.GetFocusControl(), slider);
     ClearEvents();
     EXPECT_TRUE(Wheel(2, X(150), Y(150)));
     EXPECT_EQ(slider->GetValue(), 48);
@@ -270,14 +270,14 @@ TEST_F(DialogTest, RefreshDropsFocusAndHighlightAndFocusesTheDefaultControl) {
     ASSERT_EQ(dialog.AddButton(2, L"b", 0, 30, 20, 20, 0, true), S_OK);
     Click(X(5), Y(5));
     Move(X(5), Y(5));
-    ASSERT_EQ(CFWDialog::GetFocusControl(), dialog.GetControl(1));
+    ASSERT_EQ(dialog.GetFocusControl(), dialog.GetControl(1));
     ASSERT_TRUE(dialog.GetControl(1)->m_bMouseOver);
     TestNow() = 5.0;
     CFWDialog::SetRefreshTime(4.0f);
     Frame();
     EXPECT_FALSE(dialog.GetControl(1)->m_bMouseOver);
     EXPECT_EQ(dialog.GetMouseOverControl(), nullptr);
-    EXPECT_EQ(CFWDialog::GetFocusControl(), dialog.GetControl(2));
+    EXPECT_EQ(dialog.GetFocusControl(), dialog.GetControl(2));
 }
 
 TEST_F(DialogTest, WindowSizeChangeEndsTheMouseOver) {
@@ -329,7 +329,7 @@ TEST_F(DialogTest, ControlRemovedDuringItsOwnEventDoesNotCrash) {
     Click(X(10), Y(10));  // open
     EXPECT_TRUE(KeyDown(VK_F4));
     EXPECT_EQ(dialog.GetNumControls(), 0);
-    EXPECT_EQ(CFWDialog::GetFocusControl(), nullptr);
+    EXPECT_EQ(dialog.GetFocusControl(), nullptr);
 }
 
 TEST_F(DialogTest, RemoveControlRenumbersTheRest) {
@@ -340,7 +340,7 @@ TEST_F(DialogTest, RemoveControlRenumbersTheRest) {
     EXPECT_EQ(dialog.GetControl(3)->m_Index, 1u);
     KeyDown(VK_TAB);
     KeyDown(VK_TAB);
-    EXPECT_EQ(CFWDialog::GetFocusControl(), dialog.GetControl(3));
+    EXPECT_EQ(dialog.GetFocusControl(), dialog.GetControl(3));
 }
 
 // --- failed additions ---------------------------------------------------------------------------

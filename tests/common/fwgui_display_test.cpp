@@ -52,7 +52,6 @@ protected:
         if (device == nullptr) return;
         TestNow() = 0.0;
         FWGUITestSetClock(&TestClock);
-        CFWDialog::ClearFocus();
         m_folder = std::filesystem::temp_directory_path() / ("trevolia-gui-" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_folder);
         WriteSolidBmp((m_folder / "green.bmp").string(), 0, 255, 0);
@@ -161,7 +160,8 @@ TEST_F(GuiDisplayTest, WheelHitTestsTheClientPointUnderTheScreenPoint) {
     EXPECT_EQ(slider->GetValue(), 51);
 }
 
-// Pressed controls hold the mouse for the framework's window until release.
+// Pressed controls hold the mouse for the host's window (the framework's,
+// as the program wires it) until release.
 TEST(GuiCaptureDisplayTest, PressCapturesTheMouseAndReleaseOutsideFreesIt) {
     ASSERT_TRUE(StartTestVideo());
     PlatformUseScriptedSystem(nullptr);
@@ -171,6 +171,9 @@ TEST(GuiCaptureDisplayTest, PressCapturesTheMouseAndReleaseOutsideFreesIt) {
     ASSERT_EQ(FWSetWindow(window, window, window, false), S_OK);
     {
         CFWDialogResourceManager manager;
+        FWGuiHost host;
+        host.getHWND = FWGetHWND;
+        manager.SetHost(host);
         CFWDialog dialog;
         dialog.Init(&manager);
         ASSERT_EQ(dialog.AddButton(1, L"a", 10, 10, 40, 20), S_OK);
@@ -181,7 +184,7 @@ TEST(GuiCaptureDisplayTest, PressCapturesTheMouseAndReleaseOutsideFreesIt) {
             EXPECT_TRUE(dialog.MsgProc(window, WM_LBUTTONUP, 0, MAKELPARAM(300, 200)));
             EXPECT_EQ(GetCapture(), nullptr);
         }
-        CFWDialog::ClearFocus();
+        dialog.ClearFocus();
     }
     FWTestResetState();
     DestroyWindow(window);

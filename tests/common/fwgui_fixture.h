@@ -51,7 +51,6 @@ protected:
         FWGUITestSetClock(&TestClock);
         // A failure trace may offer a box: answered at once.
         PlatformSetMessageBoxHook([](const wchar_t*, const wchar_t*, UINT) { return IDNO; });
-        CFWDialog::ClearFocus();
         CFWDialog::SetRefreshTime(0.0f);
         dialog.Init(&manager);
         log.dialog = &dialog;
@@ -60,7 +59,7 @@ protected:
     }
 
     void TearDown() override {
-        CFWDialog::ClearFocus();
+        dialog.ClearFocus();
         if (m_deviceStarted) {
             manager.OnLostDevice();
             manager.OnDestroyDevice();

@@ -27,7 +27,7 @@ protected:
     void FocusByTab() {
         dialog.EnableKeyboardInput(true);
         ASSERT_TRUE(KeyDown(VK_TAB));
-        ASSERT_EQ(CFWDialog::GetFocusControl(), combo);
+        ASSERT_EQ(dialog.GetFocusControl(), combo);
     }
     static constexpr Event kChanged{EVENT_COMBOBOX_SELECTION_CHANGED, 5};
 
@@ -80,7 +80,7 @@ TEST_F(ComboTest, OpenListScrollsWithTheWheelAndAClickSelectsAndCloses) {
     EXPECT_EQ(combo->GetSelectedIndex(), 4);
     EXPECT_FALSE(combo->IsOpened());
     EXPECT_EQ(Events(), (std::vector<Event>{kChanged}));
-    EXPECT_EQ(CFWDialog::GetFocusControl(), nullptr);  // no keyboard input
+    EXPECT_EQ(dialog.GetFocusControl(), nullptr);  // no keyboard input
 }
 
 TEST_F(ComboTest, PressElsewhereClosesOnTheCurrentSelection) {
@@ -291,7 +291,7 @@ TEST_F(ListBoxTest, SingleSelectionByClickAndKeys) {
     EXPECT_EQ(list->GetSelectedIndex(2), -1);
     EXPECT_EQ(Events(), (std::vector<Event>{kSelection, kEnd}));
     ClearEvents();
-    ASSERT_EQ(CFWDialog::GetFocusControl(), list);
+    ASSERT_EQ(dialog.GetFocusControl(), list);
     KeyDown(VK_NEXT);  // page size - 1
     EXPECT_EQ(list->GetSelectedIndex(), 7);
     EXPECT_EQ(bar->GetTrackPos(), 2);  // brought onto the page

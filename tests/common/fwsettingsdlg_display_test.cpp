@@ -15,7 +15,7 @@ protected:
         if (!HasDisplay()) GTEST_SKIP() << "no display to open a window on";
     }
     void TearDown() override {
-        CFWDialog::ClearFocus();
+        m_dlg.GetDialogControl()->ClearFocus();
         FWTest::TearDown();
     }
 

@@ -66,7 +66,7 @@ using Texts = std::vector<std::wstring>;
 class SettingsDlgTest : public FWTest {
 protected:
     void TearDown() override {
-        CFWDialog::ClearFocus();
+        m_dlg.GetDialogControl()->ClearFocus();
         SAFE_RELEASE(m_device);
         FWTest::TearDown();
     }
@@ -209,7 +209,7 @@ TEST_F(SettingsDlgTest, WindowedShowsTheDesktopValuesDisabled) {
         EXPECT_TRUE(d->GetControlEnabled(FWSETTINGSDLG_DEVICECLIP));
         EXPECT_TRUE(d->GetRadioButton(FWSETTINGSDLG_WINDOWED)->GetChecked());
         EXPECT_EQ(dlg.GetWorkingSettings().pp.FullScreen_RefreshRateInHz, c.desktop.RefreshRate);
-        CFWDialog::ClearFocus();
+        d->ClearFocus();
     }
 }
 

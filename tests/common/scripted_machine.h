@@ -79,7 +79,7 @@ protected:
         PlatformUseScriptedSystem(&script);
         m_d3d = Direct3DCreate9(D3D_SDK_VERSION);
         EXPECT_NE(m_d3d, nullptr);
-        return m_enum.Enumerate(m_d3d, callback, context);
+        return m_enum.Enumerate(m_d3d, nullptr, callback, context);
     }
 
     int AdapterCount() { return m_enum.GetAdapterInfoList()->GetSize(); }

@@ -30,6 +30,7 @@ for size in 48 128 256; do
     [ -s "$work/root/usr/share/icons/hicolor/${size}x${size}/apps/org.trevolia.Trevolia.png" ] || { echo "icon $size missing"; exit 1; }
 done
 [ -s "$work/root/usr/share/man/man6/trevolia.6" ] || { echo "manual page missing"; exit 1; }
+grep -q "^License: MIT$" "$work/root/usr/share/doc/trevolia/copyright" || { echo "copyright file missing or not MIT"; exit 1; }
 
 if [ "${TREVOLIA_SYSTEM_INSTALL_TEST:-}" = 1 ] && [ "$(id -u)" = 0 ]; then
     apt-get install -y "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
