@@ -221,13 +221,13 @@ TEST_F(DialogTest, TabInADialogOutsideTheRingFocusesItsFirstControlThatCanTakeIt
 
     const auto tab = [&] { return settings.MsgProc(nullptr, WM_KEYDOWN, VK_TAB, 0); };
     EXPECT_TRUE(tab());
-    EXPECT_EQ(CFWDialog::GetFocusControl(), settings.GetControl(12));
+    EXPECT_EQ(settings.GetFocusControl(), settings.GetControl(12));
     EXPECT_TRUE(settings.GetControl(12)->m_bHasFocus);
     EXPECT_TRUE(tab());
-    EXPECT_EQ(CFWDialog::GetFocusControl(), settings.GetControl(13));
+    EXPECT_EQ(settings.GetFocusControl(), settings.GetControl(13));
     EXPECT_TRUE(tab());  // round within the dialog
-    EXPECT_EQ(CFWDialog::GetFocusControl(), settings.GetControl(12));
-    CFWDialog::ClearFocus();
+    EXPECT_EQ(settings.GetFocusControl(), settings.GetControl(12));
+    settings.ClearFocus();
 }
 
 TEST_F(DialogTest, PressThatNoControlTakesDropsTheFocusOfThisDialogsControl) {

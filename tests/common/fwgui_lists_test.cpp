@@ -230,7 +230,7 @@ TEST_F(ComboTest, AClosedListsScrollBarTakesNoPresses) {
     Click(50, 15);
     Frame();
     Click(50, LineY(1));
-    ASSERT_EQ(CFWDialog::GetFocusControl(), combo);
+    ASSERT_EQ(dialog.GetFocusControl(), combo);
     ASSERT_FALSE(combo->IsOpened());
     ClearEvents();
     Click(down.left + 5, down.top + 5);
