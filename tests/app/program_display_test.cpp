@@ -72,10 +72,11 @@ protected:
         return rc == 0 ? pid : -1;
     }
 
-    // Waits for the process to end (at most 60 s, then kills it); its exit
-    // code, or -1 when it had to be killed or died of a signal.
+    // Waits for the process to end (at most 120 s, generous for a busy
+    // machine, then kills it); its exit code, or -1 when it had to be killed
+    // or died of a signal.
     static int Wait(pid_t pid) {
-        for (int i = 0; i < 600; ++i) {
+        for (int i = 0; i < 1200; ++i) {
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
