@@ -2,7 +2,7 @@
 # first, so they work on a fresh machine.
 #   make run    build and start the program
 #   make test   build, then run the test suite (normal and sanitizer builds)
-#   make bench  build and run the benchmarks
+#   make bench  build and run the benchmarks, then print the goals' ratios
 #   make fuzz   build the parsers' libFuzzer targets with clang (build/fuzz)
 #               and run each for FUZZ_SECONDS seconds
 #   make format-check  fail on any C++ file that clang-format would change
@@ -16,6 +16,8 @@ FUZZ_TARGETS ?= xfile effect image
 FUZZ_FLAGS   ?= -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer
 # Window and device tests need an X server; run them on a private virtual one.
 HEADLESS   ?= xvfb-run -a -s "-screen 0 1280x1024x24"
+# make run waits for the display's vertical blank (README: "Vertical sync").
+ARGS       ?= -forcevsync:1
 
 .PHONY: all deps build run test test-normal test-sanitize build-sanitize bench fuzz package format format-check clean
 
@@ -58,9 +60,16 @@ test: test-normal test-sanitize
 package: build
 	cmake --build $(BUILD) --target package
 
+# The benchmarks, then the three goals: start-up and peak memory against the
+# bare SDL2 + OpenGL program (memory also after MEMORY_FRAMES frames) and the
+# program's frame against its 26 cubelets.
+MEMORY_FRAMES ?= 10000
 bench: build
-	$(if $(DISPLAY),,$(HEADLESS)) $(BUILD)/bench/trevolia_bench
-	$(if $(DISPLAY),,$(HEADLESS)) ./bench/startup.sh $(BUILD)
+	$(if $(DISPLAY),,$(HEADLESS)) $(BUILD)/bench/trevolia_bench \
+	  --benchmark_out=$(BUILD)/bench/results.json --benchmark_out_format=json
+	@echo "== goals"
+	@$(if $(DISPLAY),,$(HEADLESS)) ./bench/startup.sh $(BUILD) 11 $(MEMORY_FRAMES)
+	@python3 bench/frame_ratio.py $(BUILD)/bench/results.json
 
 # The fuzz build is separate from the test suite: clang and its fuzzer
 # runtime are installed here only. New inputs go to $(FUZZ_BUILD)/corpus/<t>;

@@ -16,6 +16,11 @@ if(TARGET trevolia)
   ]])
 endif()
 
+# The solver on the command line, on the path beside the program's link.
+if(TARGET trevolia_solve)
+  install(TARGETS trevolia_solve RUNTIME DESTINATION bin)
+endif()
+
 # The desktop: a menu entry, the icon at three sizes, AppStream metadata,
 # the manual page and the copyright file (desktop/).
 install(FILES ${PROJECT_SOURCE_DIR}/desktop/org.trevolia.Trevolia.desktop DESTINATION share/applications)

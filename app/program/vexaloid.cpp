@@ -8,10 +8,12 @@
 #include "app/model/hud_state.h"
 #include "app/model/model_hooks.h"
 #include "app/model/sequencer.h"
+#include "app/model/solution_player.h"
 #include "app/model/solved_check.h"
 #include "app/model/turn_animation.h"
 #include "app/model/turn_history.h"
 #include "platform/window/system.h"
+#include "platform/window/window.h"
 
 #undef FW_TRACE_FILE
 #define FW_TRACE_FILE "vexaloid"
@@ -72,6 +74,8 @@ constexpr RECT kPictureSource = {0, 0, 65, 65};
 constexpr UINT VK_F2_KEY = 0x71;
 constexpr UINT VK_SPACE_KEY = 0x20;
 constexpr UINT VK_F12_KEY = 0x7B;
+constexpr UINT VK_F5_KEY = 0x74;
+constexpr UINT VK_F6_KEY = 0x75;
 
 void SetSpeedSlider(int32_t nValue) { g_HUD.GetSlider(IDC_SPEED)->SetValue(nValue); }
 
@@ -102,7 +106,9 @@ void ForgetTurns() {
 void OnQuarterTurnCommitted(int32_t k) {
     g_strSolvedText[0] = L'\0';
     TurnHistoryOnCommitted(k);
-    if (SolvedWatchOnTurnCommitted()) {
+    // A cube that the solver's turn solves earns no "solved in" line.
+    const bool bSolverTurn = SolutionPlayerOnTurnCommitted(k);
+    if (SolvedWatchOnTurnCommitted() && !bSolverTurn) {
         wchar_t strTime[kHudTextLength];
         bool bNegative = false;
         FormatDuration(FWGetTime(), strTime, &bNegative);
@@ -113,12 +119,14 @@ void OnQuarterTurnCommitted(int32_t k) {
 
 bool HandlePlayerKey(UINT nChar, bool bShift, bool bControl) {
     if (bControl) {
+        if (nChar != 'Z' && nChar != 'Y') return false;
+        SolutionPlayerStop();
         if (nChar == 'Z') return bShift ? RedoTurn() : UndoTurn();
-        if (nChar == 'Y') return RedoTurn();
-        return false;
+        return RedoTurn();
     }
     for (const NotationKey& key : kNotationKeys) {
         if (key.nKey != nChar) continue;
+        SolutionPlayerStop();
         StartPanelTurn(bShift ? key.inverse : key.turn);
         ++g_nMoves;
         return true;
@@ -126,7 +134,30 @@ bool HandlePlayerKey(UINT nChar, bool bShift, bool bControl) {
     return false;
 }
 
-namespace {}  // namespace
+bool HandleSolveKey(UINT nChar) {
+    if (nChar != VK_F5_KEY && nChar != VK_F6_KEY) return false;
+    if (nChar == VK_F5_KEY && SolutionPlayerPlaying()) {
+        SolutionPlayerStop();
+        return true;
+    }
+    if (g_SettingsDlg.IsActive() || g_bTurning || IsCubeSolved()) return true;
+    for (int32_t step : g_nSeqStep)
+        if (step != 0) return true;
+    SolutionPlayerStart(nChar == VK_F5_KEY ? SolutionPlay::Whole : SolutionPlay::FirstTurn);
+    return true;
+}
+
+void FormatSolvingText(wchar_t* strText) {
+    strText[0] = L'\0';
+    if (SolutionPlayerPlaying())
+        std::swprintf(strText, kHudTextLength, L"solving: %ld of %ld", static_cast<long>(SolutionPlayerStarted()),
+                      static_cast<long>(SolutionPlayerLength()));
+}
+
+void OnProgramFrameMove(IDirect3DDevice9* pd3dDevice, double fTime, float fElapsedTime, void* pUserContext) {
+    OnFrameMove(pd3dDevice, fTime, fElapsedTime, pUserContext);
+    SolutionPlayerFrameMove();
+}
 
 int VexaloidMain() {
     const std::vector<std::wstring> args = GetCommandLineArguments();
@@ -169,7 +200,7 @@ void VexaloidSetUp() {
     FWSetCallbackMsgProc(MsgProc);
     FWSetCallbackKeyboard(KeyboardProc);
     FWSetCallbackFrameRender(OnFrameRender);
-    FWSetCallbackFrameMove(OnFrameMove);
+    FWSetCallbackFrameMove(OnProgramFrameMove);
 
     FWSetCursorSettings(true, true);
     InitApp();
@@ -178,11 +209,26 @@ void VexaloidSetUp() {
 int VexaloidRun() {
     // A failed step makes the later ones fail at once; the exit code tells.
     FWInit(true, true, true, true);
+    if (!CanRunHere()) return 1;
     FWCreateWindow(L"Trevolia", nullptr, nullptr, nullptr, CW_USEDEFAULT, CW_USEDEFAULT);
     FWCreateDevice(D3DADAPTER_DEFAULT, true, 640, 480, IsDeviceAcceptable, ModifyDeviceSettings, nullptr);
     FWMainLoop(nullptr);
 
-    return FWGetExitCode();
+    // A picture asked for with "-screenshot" that could not be written fails
+    // an otherwise good run.
+    const int nExitCode = FWGetExitCode();
+    return nExitCode == 0 && ExitScreenshotFailed() ? 1 : nExitCode;
+}
+
+bool CanRunHere() {
+    // Without a display nobody sees the window or can close it, and only
+    // "-quitafterframe" ends such a run (with "-screenshot" it leaves a picture).
+    if (FWGetQuitAfterFrame() != 0 || PlatformHasDisplay()) return true;
+    std::fprintf(stderr,
+                 "trevolia: needs a display to show its window (%s); for a picture without one: "
+                 "trevolia -quitafterframe:60 -screenshot:shot.png\n",
+                 PlatformNoDisplayReason().c_str());
+    return false;
 }
 
 void InitApp() {
@@ -254,6 +300,11 @@ float TurnSpeedForSlider(int v) {
 
 void OnGUIEvent(UINT /*nEvent*/, int nControlID, CFWControl* /*pControl*/, void* /*pUserContext*/) {
     PanelCaption caption;
+    const bool bCubeCommand = PanelCaptionForCommand(nControlID, &caption) || nControlID == IDC_RESET ||
+                              nControlID == IDC_MIX ||
+                              (nControlID >= IDC_PICTURE_FIRST && nControlID <= IDC_PICTURE_LAST);
+    // A solution that plays stops after its animating turn.
+    if (bCubeCommand) SolutionPlayerStop();
     if (PanelCaptionForCommand(nControlID, &caption)) {
         StartPanelTurn(caption);
         ++g_nMoves;
@@ -291,6 +342,7 @@ void OnGUIEvent(UINT /*nEvent*/, int nControlID, CFWControl* /*pControl*/, void*
 void KeyboardProc(UINT nChar, bool bKeyDown, bool bAltDown, void* /*pUserContext*/) {
     if (bKeyDown && nChar == VK_SPACE_KEY) g_bShowCredits = !g_bShowCredits;
     if (bKeyDown && nChar == VK_F12_KEY) RequestScreenshot();
+    if (bKeyDown) HandleSolveKey(nChar);
     if (bKeyDown && !bAltDown)
         HandlePlayerKey(nChar, (GetKeyState(VK_SHIFT) & 0x8000) != 0, (GetKeyState(VK_CONTROL) & 0x8000) != 0);
 }
@@ -334,6 +386,9 @@ void PrintUsage(std::FILE* out) {
         std::fprintf(out, "  %-24ls %ls\n", strSyntax, strHelp);
     std::fprintf(out, "  %-24s %s\n", "-screenshot:PATH", "write the last frame drawn to PATH (PNG) on closing");
     std::fprintf(out, "  %-24s %s\n", "-help, --help", "print this text and exit");
+    std::fprintf(out,
+                 "Keys: F5 solves the cube and plays the solution (F5 again stops it), F6 plays one turn of it.\n");
+    std::fprintf(out, "The solver on the command line: trevolia_solve --help.\n");
     std::fprintf(out, "Keys, mouse and panel: see trevolia(6).\n");
 }
 

@@ -83,6 +83,9 @@ int VexaloidMain();
 // them.
 void VexaloidSetUp();
 int VexaloidRun();
+// Whether the run can go on here: false, with a line on standard error, when
+// there is no display and no "-quitafterframe" would ever end the run.
+bool CanRunHere();
 
 // Builds the settings dialog, the two dialogs and the control panel; no
 // window or device is needed.
@@ -115,6 +118,21 @@ extern wchar_t g_strSolvedText[];
 // these.
 bool HandlePlayerKey(UINT nChar, bool bShift, bool bControl);
 
+// F5 solves the cube and plays the solution (F5 again stops it after the
+// animating turn); F6 plays the first quarter turn of a fresh solution as a
+// hint. Neither does anything on a solved cube, while a turn or sequence
+// runs, or while the settings dialog is shown. True when the key was one of
+// these.
+bool HandleSolveKey(UINT nChar);
+
+// The frame move: the cube model's, then the next turn of a playing
+// solution.
+void OnProgramFrameMove(IDirect3DDevice9* pd3dDevice, double fTime, float fElapsedTime, void* pUserContext);
+
+// The HUD line of a playing solution, "solving: <k> of <n>"; empty while
+// none plays.
+void FormatSolvingText(wchar_t* strText);
+
 // Every completed quarter turn: the undo history and the solved watch; the
 // solved line goes at the next turn.
 void OnQuarterTurnCommitted(int32_t k);
@@ -136,8 +154,11 @@ void FormatDuration(double t, wchar_t* strText, bool* pbNegative);
 POINT HudGridPoint(float W, float H, int X, int Y);
 // The box a HUD line of the font takes with its top left at pt.
 RECT HudTextBox(ID3DXFont* pFont, const wchar_t* strText, POINT pt);
-// The top left of the solved line: clear below the moves line's box.
+// The top left of the solved line: clear below the moves line's box; of the
+// line of the solution playing: clear below the solved line (when shown) or
+// the moves line.
 POINT SolvedLinePoint();
+POINT SolvingLinePoint();
 
 // The three credit lines.
 extern const wchar_t* const g_strCredits[3];
@@ -164,15 +185,21 @@ bool IsHelpOption(const std::wstring& arg);
 void PrintUsage(std::FILE* out);
 
 // Writes the last frame drawn to the file of "-screenshot:" (when given);
-// called when the window is asked to close, while it and its device live.
+// called when the window is asked to close, while it and its device live. A
+// picture that cannot be written is reported on standard error, and the run
+// then ends with exit code 1 (see ExitScreenshotFailed).
 void WriteExitScreenshot();
+// Whether the picture of "-screenshot:" could not be written.
+bool ExitScreenshotFailed();
 
 // F12: the next frame drawn goes to "trevolia-YYYYMMDD-HHMMSS.png" in the
-// current folder, and the debug output says where.
+// current folder; the debug output says where, or standard error why not
+// (and the program goes on).
 void RequestScreenshot();
 void SaveDatedScreenshot(IDirect3DDevice9* pd3dDevice);
 
-// Writes the back buffer of pd3dDevice to a PNG file (through a temporary
-// file and a rename, so a failed write leaves no half file). E_FAIL when the
-// buffer cannot be read or the file cannot be written.
-HRESULT SaveBackBufferPng(IDirect3DDevice9* pd3dDevice, const wchar_t* strPath);
+// Writes the back buffer of pd3dDevice to a PNG file, whole or not at all (a
+// temporary file beside it, renamed into place). False, with the reason in
+// *pstrError, when the buffer cannot be read or the file cannot be written;
+// the file is then left as it was.
+bool SaveBackBufferPng(IDirect3DDevice9* pd3dDevice, const wchar_t* strPath, std::string* pstrError);

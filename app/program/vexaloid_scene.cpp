@@ -13,6 +13,8 @@
 #include "app/model/game_reset.h"
 #include "app/model/hud_state.h"
 #include "app/program/vexaloid.h"
+#include "platform/base/file_write.h"
+#include "platform/base/format.h"
 #include "platform/formats/image.h"
 #include "platform/window/system.h"
 
@@ -74,6 +76,13 @@ bool s_bScreenshotRequested = false;
 // taken when the device goes away).
 bool s_bFrameRendered = false;
 
+// Whether the picture of "-screenshot:" could not be written.
+bool s_bExitScreenshotFailed = false;
+
+void ReportScreenshotFailure(const std::string& strWhy) {
+    std::fprintf(stderr, "trevolia: the screenshot was not saved: %s\n", strWhy.c_str());
+}
+
 // Traces a failed call on cubelet k; the call's text has two "%d": the
 // cubelet's index, then its code.
 HRESULT TraceCubeletCall(int nLine, HRESULT hr, const wchar_t* strFormat, int k) {
@@ -111,6 +120,9 @@ void RenderHud(double fTime) {
     DrawHudLine(m_pFont2, g_strTimeText, 20, 5, bNegative ? kTimeNegativeColour : kTimeColour);
     DrawHudLine(m_pFont2, g_strMovesText, 20, 80, kMovesColour);
     if (g_strSolvedText[0] != L'\0') DrawHudLineAt(m_pFont, g_strSolvedText, SolvedLinePoint(), kSolvedColour);
+    wchar_t strSolving[kHudTextLength];
+    FormatSolvingText(strSolving);
+    if (strSolving[0] != L'\0') DrawHudLineAt(m_pFont, strSolving, SolvingLinePoint(), kSolvedColour);
     if (g_bShowCredits) {
         DrawHudLine(m_pFont, g_strCredits[0], 400, 5, kCreditColour);
         DrawHudLine(m_pFont, g_strCredits[1], 400, 45, kCreditColour);
@@ -249,22 +261,29 @@ void SaveDatedScreenshot(IDirect3DDevice9* pd3dDevice) {
     localtime_r(&now, &local);
     wchar_t strName[64];
     std::wcsftime(strName, 64, L"trevolia-%Y%m%d-%H%M%S.png", &local);
-    if (SUCCEEDED(SaveBackBufferPng(pd3dDevice, strName))) {
-        wchar_t strFolder[MAX_PATH] = L".";
-        GetCurrentDirectoryW(MAX_PATH, strFolder);
-        FWOutputDebugString(L"Screenshot saved to %s/%s\n", strFolder, strName);
-    } else {
-        FWOutputDebugString(L"Could not save the screenshot %s\n", strName);
+    // Named in full, so that the messages say where.
+    wchar_t strPath[MAX_PATH];
+    const uint32_t n = GetFullPathNameW(strName, MAX_PATH, strPath, nullptr);
+    if (n == 0 || n >= MAX_PATH) std::wcscpy(strPath, strName);
+    std::string strError;
+    if (!SaveBackBufferPng(pd3dDevice, strPath, &strError)) {
+        ReportScreenshotFailure(strError);
+        return;
     }
+    const std::wstring strShown = Utf8ToWide(PlatformNativePath(strPath));
+    FWOutputDebugString(L"Screenshot saved to %s\n", strShown.c_str());
 }
 
 void WriteExitScreenshot() {
     if (g_Options.strScreenshot[0] == L'\0' || !s_bFrameRendered) return;
     IDirect3DDevice9* pd3dDevice = FWGetD3DDevice();
-    if (pd3dDevice == nullptr || FAILED(SaveBackBufferPng(pd3dDevice, g_Options.strScreenshot)))
-        std::fprintf(stderr, "trevolia: could not write the screenshot %s\n",
-                     PlatformNativePath(g_Options.strScreenshot).c_str());
+    std::string strError = "no device to read the frame from";
+    if (pd3dDevice != nullptr && SaveBackBufferPng(pd3dDevice, g_Options.strScreenshot, &strError)) return;
+    s_bExitScreenshotFailed = true;
+    ReportScreenshotFailure(strError);
 }
+
+bool ExitScreenshotFailed() { return s_bExitScreenshotFailed; }
 
 void OnDestroyDevice(void* /*pUserContext*/) {
     s_bFrameRendered = false;
@@ -282,33 +301,34 @@ void OnDestroyDevice(void* /*pUserContext*/) {
 // --- frame render ------------------------------------------------------------------------
 
 // clang-format off
-void OnFrameRender(IDirect3DDevice9* pd3dDevice, double fTime, float fElapsedTime, void* /*pUserContext*/) {
-    HRESULT hr;
+namespace {
 
-    if (g_bFirstFrame) {
-        FWGetGlobalTimer()->Reset();
-        fTime = 0.0;
-        ResetGameState();
-        g_bFirstFrame = false;
-    }
+// The steps of the frame render, in drawing order.
 
-    if (g_SettingsDlg.IsActive()) {
-        g_SettingsDlg.OnRender(fElapsedTime);
-        s_bFrameRendered = true;
-        return;
-    }
+// The first frame after a device creation restarts the clock and the game.
+void RestartOnFirstFrame(double* pfTime) {
+    if (!g_bFirstFrame) return;
+    FWGetGlobalTimer()->Reset();
+    *pfTime = 0.0;
+    ResetGameState();
+    g_bFirstFrame = false;
+}
 
-    FW_CHECK(pd3dDevice->Clear(0L, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_ARGB(0, 66, 75, 121), 1.0f, 0L));
-
+// The camera's matrices and, from its world matrix, the view orientation
+// that the panel turns read.
+void SetFrameMatrices() {
     mWorld = *g_Camera.GetWorldMatrix();
     mProj = *g_Camera.GetProjMatrix();
     mView = *g_Camera.GetViewMatrix();
     mWorldViewProjection = mWorld * mView * mProj;
 
     SetViewOrientation(mWorld);
+}
 
-    if (FAILED(pd3dDevice->BeginScene())) return;
-
+// The first effect is fed every frame and draws nothing; the second draws the
+// cube. Returns the second one's pass count.
+UINT BeginSceneEffects() {
+    HRESULT hr;
     FW_CHECK(g_pEffect->SetTechnique( "RenderScene" ));
     FW_CHECK(g_pEffect->SetMatrix( "g_mWorldViewProjection", &mWorldViewProjection ));
     FW_CHECK(g_pEffect->SetMatrix( "g_mWorld", &matWorld ));
@@ -317,54 +337,88 @@ void OnFrameRender(IDirect3DDevice9* pd3dDevice, double fTime, float fElapsedTim
     FW_CHECK(g_pEffect2->SetTechnique( "RenderScene" ));
     FW_CHECK(g_pEffect2->SetMatrix( "g_mProj", &mWorldViewProjection ));
     FW_CHECK(g_pEffect2->Begin( &cPass, 0 ));
+    return cPass;
+}
 
+// The light: set straight down first, then turned with the view.
+void SetPassLight() {
+    HRESULT hr;
+    dLicht.x = 0.0f;
+    dLicht.y = 1.0f;
+    dLicht.z = 0.0f;
+    FW_CHECK(g_pEffect2->SetVector( "g_vLightDir", &dLicht ));
+    FW_CHECK(g_pEffect2->SetVector( "g_vLightDiffuse", &diffuse ));
+    FW_CHECK(g_pEffect2->SetVector( "g_vLightAmbient", &ambient ));
+
+    dLicht.x = static_cast<float>(0.7 * static_cast<double>(g_mOrientY._11));
+    dLicht.y = static_cast<float>(0.7 * static_cast<double>(g_mOrientX._22));
+    dLicht.z = static_cast<float>(-0.7 * static_cast<double>(g_mOrient._33));
+    FW_CHECK(g_pEffect2->SetVector( "g_vLightDir", &dLicht ));
+}
+
+// Cubelet k with its world matrix, one subset per material.
+void DrawCubelet(int k) {
+    HRESULT hr;
+    mWorldView = m_Cube[k].m_mWorld * matWorld;
+    FW_CHECK(g_pEffect2->SetMatrix( "g_mWorldView", &mWorldView ));
+
+    ID3DXMesh* pMesh = g_CubeletMesh[k].GetMesh();
+    const DWORD dwNumMaterials = g_CubeletMesh[k].m_dwNumMaterials;
+    for (DWORD i = 0; i < dwNumMaterials; ++i) {
+        const D3DCOLORVALUE& dif = g_CubeletMesh[k].m_pMaterials[i].Diffuse;
+        const D3DXVECTOR4 vDif(0.9f * dif.r, 0.9f * dif.g, 0.9f * dif.b, dif.a);
+        FW_CHECK(g_pEffect2->SetVector( "g_vMaterial", &vDif ));
+        if (g_CubeletMesh[k].m_pTextures[i] != nullptr)
+            FW_CHECK_AS(g_pEffect2->SetTexture("g_txScene", g_CubeletMesh[k].m_pTextures[i]),
+                        L"g_pEffect2->SetTexture( \"g_txScene\", m_Cube[k].m_Mesh.m_pTextures[i] )");
+        else
+            FW_CHECK(g_pEffect2->SetTexture( "g_txScene", m_pDefaultTex ));
+        FW_CHECK(g_pEffect2->CommitChanges());
+        FW_CHECK(pMesh->DrawSubset( i ));
+    }
+}
+
+void DrawCube(UINT cPass) {
+    HRESULT hr;
     for (UINT p = 0; p < cPass; ++p) {
         FW_CHECK(g_pEffect2->BeginPass( p ));
-
-        dLicht.x = 0.0f;
-        dLicht.y = 1.0f;
-        dLicht.z = 0.0f;
-        FW_CHECK(g_pEffect2->SetVector( "g_vLightDir", &dLicht ));
-        FW_CHECK(g_pEffect2->SetVector( "g_vLightDiffuse", &diffuse ));
-        FW_CHECK(g_pEffect2->SetVector( "g_vLightAmbient", &ambient ));
-
-        dLicht.x = static_cast<float>(0.7 * static_cast<double>(g_mOrientY._11));
-        dLicht.y = static_cast<float>(0.7 * static_cast<double>(g_mOrientX._22));
-        dLicht.z = static_cast<float>(-0.7 * static_cast<double>(g_mOrient._33));
-        FW_CHECK(g_pEffect2->SetVector( "g_vLightDir", &dLicht ));
-
-        for (int k = 0; k < kCubeletCount; ++k) {
-            mWorldView = m_Cube[k].m_mWorld * matWorld;
-            FW_CHECK(g_pEffect2->SetMatrix( "g_mWorldView", &mWorldView ));
-
-            ID3DXMesh* pMesh = g_CubeletMesh[k].GetMesh();
-            const DWORD dwNumMaterials = g_CubeletMesh[k].m_dwNumMaterials;
-            for (DWORD i = 0; i < dwNumMaterials; ++i) {
-                const D3DCOLORVALUE& dif = g_CubeletMesh[k].m_pMaterials[i].Diffuse;
-                const D3DXVECTOR4 vDif(0.9f * dif.r, 0.9f * dif.g, 0.9f * dif.b, dif.a);
-                FW_CHECK(g_pEffect2->SetVector( "g_vMaterial", &vDif ));
-                if (g_CubeletMesh[k].m_pTextures[i] != nullptr)
-                    FW_CHECK_AS(g_pEffect2->SetTexture("g_txScene", g_CubeletMesh[k].m_pTextures[i]),
-                                L"g_pEffect2->SetTexture( \"g_txScene\", m_Cube[k].m_Mesh.m_pTextures[i] )");
-                else
-                    FW_CHECK(g_pEffect2->SetTexture( "g_txScene", m_pDefaultTex ));
-                FW_CHECK(g_pEffect2->CommitChanges());
-                FW_CHECK(pMesh->DrawSubset( i ));
-            }
-        }
-
+        SetPassLight();
+        for (int k = 0; k < kCubeletCount; ++k) DrawCubelet(k);
         FW_CHECK(g_pEffect2->EndPass());
     }
     FW_CHECK(g_pEffect2->End());
+}
 
-    RenderHud(fTime);
-
+void RenderDialogs(float fElapsedTime) {
+    HRESULT hr;
     FWPerfBeginEvent(0xFFC86464, L"HUD / Stats");
     FW_CHECK(g_HUD.OnRender( fElapsedTime ));
     FW_CHECK(g_SampleUI.OnRender( fElapsedTime ));
     FWPerfEndEvent();
+}
 
+}  // namespace
+
+void OnFrameRender(IDirect3DDevice9* pd3dDevice, double fTime, float fElapsedTime, void* /*pUserContext*/) {
+    HRESULT hr;
+
+    RestartOnFirstFrame(&fTime);
+
+    if (g_SettingsDlg.IsActive()) {
+        g_SettingsDlg.OnRender(fElapsedTime);
+        s_bFrameRendered = true;
+        return;
+    }
+
+    FW_CHECK(pd3dDevice->Clear(0L, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_ARGB(0, 66, 75, 121), 1.0f, 0L));
+    SetFrameMatrices();
+
+    if (FAILED(pd3dDevice->BeginScene())) return;
+    DrawCube(BeginSceneEffects());
+    RenderHud(fTime);
+    RenderDialogs(fElapsedTime);
     FW_CHECK(pd3dDevice->EndScene());
+
     s_bFrameRendered = true;
     if (s_bScreenshotRequested) {
         s_bScreenshotRequested = false;
@@ -409,13 +463,27 @@ RECT HudTextBox(ID3DXFont* pFont, const wchar_t* strText, POINT pt) {
     return rc;
 }
 
-POINT SolvedLinePoint() {
-    // Its place on the grid, unless the moves line's box reaches further
-    // down (its font does not shrink in step with small back buffers).
-    POINT pt = HudGridPoint(BildBreite, BildHoehe, 20, 160);
-    const RECT rcMoves = HudTextBox(m_pFont2, g_strMovesText, HudGridPoint(BildBreite, BildHoehe, 20, 80));
-    if (pt.y < rcMoves.bottom) pt.y = rcMoves.bottom;
+namespace {
+
+// A HUD line's top left: its place on the grid, unless the box of the line
+// above it reaches further down (the big font of the time and moves lines
+// does not shrink in step with small back buffers).
+POINT HudLineBelow(int X, int Y, const RECT& rcAbove) {
+    POINT pt = HudGridPoint(BildBreite, BildHoehe, X, Y);
+    if (pt.y < rcAbove.bottom) pt.y = rcAbove.bottom;
     return pt;
+}
+
+RECT MovesLineBox() { return HudTextBox(m_pFont2, g_strMovesText, HudGridPoint(BildBreite, BildHoehe, 20, 80)); }
+
+}  // namespace
+
+POINT SolvedLinePoint() { return HudLineBelow(20, 160, MovesLineBox()); }
+
+POINT SolvingLinePoint() {
+    const RECT rcAbove =
+        g_strSolvedText[0] != L'\0' ? HudTextBox(m_pFont, g_strSolvedText, SolvedLinePoint()) : MovesLineBox();
+    return HudLineBelow(20, 210, rcAbove);
 }
 
 POINT HudGridPoint(float W, float H, int X, int Y) {
@@ -424,22 +492,17 @@ POINT HudGridPoint(float W, float H, int X, int Y) {
     return POINT{static_cast<LONG>(x), static_cast<LONG>(y)};
 }
 
-HRESULT SaveBackBufferPng(IDirect3DDevice9* pd3dDevice, const wchar_t* strPath) {
+bool SaveBackBufferPng(IDirect3DDevice9* pd3dDevice, const wchar_t* strPath, std::string* pstrError) {
     std::vector<uint8_t> rgba;
     UINT width = 0, height = 0;
-    if (FAILED(pd3dDevice->ReadBackBuffer(&rgba, &width, &height)) || width == 0 || height == 0) return E_FAIL;
-    const std::vector<uint8_t> png = ImageEncodePng(width, height, rgba.data(), false);
-    if (png.empty()) return E_FAIL;
-
-    const std::string path = PlatformNativePath(strPath);
-    const std::string temp = path + ".part";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (f == nullptr) return E_FAIL;
-    const bool bWritten = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    const bool bClosed = std::fclose(f) == 0;
-    if (!bWritten || !bClosed || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return E_FAIL;
+    if (FAILED(pd3dDevice->ReadBackBuffer(&rgba, &width, &height)) || width == 0 || height == 0) {
+        *pstrError = "the frame could not be read back";
+        return false;
     }
-    return S_OK;
+    const std::vector<uint8_t> png = ImageEncodePng(width, height, rgba.data(), false);
+    if (png.empty()) {
+        *pstrError = "the frame could not be encoded";
+        return false;
+    }
+    return WriteFileWhole(PlatformNativePath(strPath), png.data(), png.size(), 0666, pstrError);
 }

@@ -2,7 +2,8 @@
 // standard error how long after the process's start the program first
 // presented a frame ("first_swap_ms <n>"): the first call of
 // SDL_GL_SwapWindow, which shows an OpenGL window's frame. The call then goes
-// on to SDL's function.
+// on to SDL's function. When the process ends it reports the highest
+// resident memory the process had ("peak_rss_kb <n>").
 #include <dlfcn.h>
 #include <time.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "bench/resident_memory.h"
 
 namespace {
 
@@ -39,6 +42,8 @@ double BootClockMs() {
 }
 
 bool g_reported = false;
+
+__attribute__((destructor)) void ReportPeak() { std::fprintf(stderr, "peak_rss_kb %ld\n", PeakResidentKb()); }
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // The framework core: its state, the application callbacks, initialisation
-// and the command line, the result codes and the error trace, the window and
-// its messages, the device life cycle, the main loop with timing, pauses,
-// timers and statistics.
+// and the command line, the error display (the error trace and checked calls
+// are in common/base/fwtrace.h, included here), the window and its messages,
+// the device life cycle, the main loop with timing, pauses, timers and
+// statistics.
 //
 // The program registers its callbacks, then calls FWInit, FWCreateWindow,
 // FWCreateDevice and FWMainLoop in that order and returns FWGetExitCode().
@@ -168,6 +169,8 @@ bool FWGetShowMsgBoxOnError();
 bool FWGetAutomation();
 bool FWGetHandleDefaultHotkeys();
 int FWGetExitCode();
+// The frame after which the main loop shuts down ("-quitafterframe:n"); 0 = none.
+int FWGetQuitAfterFrame();
 
 bool FWIsWindowed();
 bool FWIsActive();

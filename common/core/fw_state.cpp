@@ -219,6 +219,7 @@ bool FWGetShowMsgBoxOnError() { return GetFWState().GetShowMsgBoxOnError(); }
 bool FWGetAutomation() { return GetFWState().GetAutomation(); }
 bool FWGetHandleDefaultHotkeys() { return GetFWState().GetHandleDefaultHotkeys(); }
 int FWGetExitCode() { return GetFWState().GetExitCode(); }
+int FWGetQuitAfterFrame() { return GetFWState().GetOverrideQuitAfterFrame(); }
 
 // --- predicates --------------------------------------------------------------------------
 

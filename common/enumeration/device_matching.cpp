@@ -244,192 +244,179 @@ D3DDISPLAYMODE FindValidResolution(const CD3DEnumDeviceSettingsCombo* pCombo, co
     return best;
 }
 
+// --- the rules of the valid settings: one per setting ---------------------------------
+
+DWORD ValidBehaviorFlags(const CD3DEnumDeviceSettingsCombo* pBest, const FWDeviceSettings& in, FWMATCH_TYPE rule) {
+    const bool hwTnL = HasHardwareTnL(pBest);
+    const DWORD defaultVP = hwTnL ? D3DCREATE_HARDWARE_VERTEXPROCESSING : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+    if (rule == FWMT_PRESERVE_INPUT) return in.BehaviorFlags;
+    if (rule == FWMT_IGNORE_INPUT) return defaultVP;
+    DWORD behaviorFlags = in.BehaviorFlags;
+    if (!hwTnL && (behaviorFlags & (D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING)) != 0) {
+        behaviorFlags &= ~(D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING);
+        behaviorFlags |= D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+    }
+    if ((behaviorFlags & kVertexProcessingBits) == 0) behaviorFlags |= defaultVP;
+    return behaviorFlags;
+}
+
+D3DDISPLAYMODE ValidResolution(const CD3DEnumDeviceSettingsCombo* pBest, const FWDeviceSettings& in,
+                               const D3DDISPLAYMODE& desktop, FWMATCH_TYPE rule) {
+    D3DDISPLAYMODE wanted{};
+    if (rule == FWMT_PRESERVE_INPUT || rule == FWMT_CLOSEST_TO_INPUT) {
+        wanted.Width = in.pp.BackBufferWidth;
+        wanted.Height = in.pp.BackBufferHeight;
+        if (rule == FWMT_PRESERVE_INPUT) return wanted;
+    } else if (pBest->Windowed) {
+        wanted.Width = 640;
+        wanted.Height = 480;
+    } else {
+        wanted.Width = desktop.Width;
+        wanted.Height = desktop.Height;
+    }
+    return FindValidResolution(pBest, wanted);
+}
+
+UINT ValidBackBufferCount(const FWDeviceSettings& in, FWMATCH_TYPE rule) {
+    if (rule == FWMT_PRESERVE_INPUT) return in.pp.BackBufferCount;
+    if (rule == FWMT_CLOSEST_TO_INPUT) return std::clamp<UINT>(in.pp.BackBufferCount, 1, 3);
+    return 2;
+}
+
+// Multisampling works only with the discard swap effect.
+void ValidMultiSample(const CD3DEnumDeviceSettingsCombo* pBest, const FWDeviceSettings& in, FWMATCH_TYPE rule,
+                      D3DMULTISAMPLE_TYPE* pType, DWORD* pQuality) {
+    *pType = D3DMULTISAMPLE_NONE;
+    *pQuality = 0;
+    if (in.pp.SwapEffect != D3DSWAPEFFECT_DISCARD) return;
+    if (rule == FWMT_PRESERVE_INPUT) {
+        *pType = in.pp.MultiSampleType;
+        *pQuality = in.pp.MultiSampleQuality;
+    } else if (rule == FWMT_CLOSEST_TO_INPUT) {
+        const int64_t wantedType = in.pp.MultiSampleType;
+        const int32_t n = std::min(pBest->multiSampleTypeList.GetSize(), pBest->multiSampleQualityList.GetSize());
+        for (int32_t i = 0; i < n; ++i) {
+            const D3DMULTISAMPLE_TYPE type = pBest->multiSampleTypeList[i];
+            const DWORD levels = pBest->multiSampleQualityList[i];
+            if (std::llabs(static_cast<int64_t>(type) - wantedType) <
+                std::llabs(static_cast<int64_t>(*pType) - wantedType)) {
+                *pType = type;
+                // Highest valid quality is levels - 1 (a type reported with no
+                // levels still has quality 0).
+                *pQuality = levels > 0 ? std::min<DWORD>(levels - 1, in.pp.MultiSampleQuality) : 0;
+            }
+        }
+    }
+}
+
+D3DSWAPEFFECT ValidSwapEffect(const FWDeviceSettings& in, FWMATCH_TYPE rule) {
+    const D3DSWAPEFFECT swapEffect = in.pp.SwapEffect;
+    if (rule == FWMT_PRESERVE_INPUT) return swapEffect;
+    if (rule == FWMT_CLOSEST_TO_INPUT &&
+        (swapEffect == D3DSWAPEFFECT_DISCARD || swapEffect == D3DSWAPEFFECT_FLIP || swapEffect == D3DSWAPEFFECT_COPY))
+        return swapEffect;
+    return D3DSWAPEFFECT_DISCARD;
+}
+
+// The penalty of a depth or stencil bit count against the wish.
+int64_t BitsPenalty(int64_t bits, int64_t inBits, int64_t ignoredWish, FWMATCH_TYPE rule) {
+    if (rule == FWMT_PRESERVE_INPUT) return bits == inBits ? 0 : 10000;
+    if (rule == FWMT_IGNORE_INPUT) return std::llabs(bits - ignoredWish);
+    return std::llabs(bits - inBits);
+}
+
+// The listed depth-stencil format with the smallest penalty; no automatic
+// depth-stencil when the combination lists none.
+struct DepthStencilChoice {
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+    BOOL bEnable = FALSE;
+};
+
+DepthStencilChoice ValidDepthStencil(const CD3DEnumDeviceSettingsCombo* pBest, const FWDeviceSettings& in,
+                                     const FWMatchOptions& mo) {
+    const int64_t backBufferBits = FWColorChannelBits(pBest->BackBufferFormat);
+    const int64_t inDepthBits = FWDepthBits(in.pp.AutoDepthStencilFormat);
+    const int64_t inStencilBits = FWStencilBits(in.pp.AutoDepthStencilFormat);
+    DepthStencilChoice choice;
+    int64_t bestDSRank = 100000;
+    for (int32_t i = 0; i < pBest->depthStencilFormatList.GetSize(); ++i) {
+        const D3DFORMAT ds = pBest->depthStencilFormatList[i];
+        const int64_t rank = BitsPenalty(FWDepthBits(ds), inDepthBits, backBufferBits * 4, mo.eDepthFormat) +
+                             BitsPenalty(FWStencilBits(ds), inStencilBits, 0, mo.eStencilFormat);
+        if (rank < bestDSRank) {
+            bestDSRank = rank;
+            choice.format = ds;
+            choice.bEnable = TRUE;
+        }
+    }
+    return choice;
+}
+
+DWORD ValidPresentFlags(const FWDeviceSettings& in, bool bAutoDepthStencil, FWMATCH_TYPE rule) {
+    const DWORD discard = bAutoDepthStencil ? D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL : 0;
+    if (rule == FWMT_PRESERVE_INPUT) return in.pp.Flags;
+    if (rule == FWMT_IGNORE_INPUT) return discard;
+    return in.pp.Flags | discard;
+}
+
+// Among the full-screen modes of the chosen size, the rate nearest the wish
+// (the desktop's when the input is ignored); 0 in a window.
+UINT ValidRefreshRate(const CD3DEnumDeviceSettingsCombo* pBest, const FWDeviceSettings& in,
+                      const D3DDISPLAYMODE& desktop, const D3DDISPLAYMODE& mode, FWMATCH_TYPE rule) {
+    if (pBest->Windowed) return 0;
+    if (rule == FWMT_PRESERVE_INPUT) return in.pp.FullScreen_RefreshRateInHz;
+    const UINT target = rule == FWMT_CLOSEST_TO_INPUT ? in.pp.FullScreen_RefreshRateInHz : desktop.RefreshRate;
+    const CGrowableArray<D3DDISPLAYMODE>* modes = ModesOf(pBest);
+    if (target == 0 || modes == nullptr) return 0;
+    UINT refreshRate = 0;
+    bool found = false;
+    int64_t bestDistance = 0;
+    for (int32_t i = 0; i < modes->GetSize(); ++i) {
+        const D3DDISPLAYMODE& m = modes->GetAt(i);
+        if (m.Format != pBest->AdapterFormat || m.Width != mode.Width || m.Height != mode.Height) continue;
+        const int64_t distance = Distance(m.RefreshRate, target);
+        if (!found || distance < bestDistance) {
+            refreshRate = m.RefreshRate;
+            bestDistance = distance;
+            found = true;
+            if (distance == 0) break;
+        }
+    }
+    return refreshRate;
+}
+
+UINT ValidPresentInterval(const CD3DEnumDeviceSettingsCombo* pBest, const FWDeviceSettings& in, FWMATCH_TYPE rule) {
+    if (rule == FWMT_PRESERVE_INPUT) return in.pp.PresentationInterval;
+    if (rule == FWMT_CLOSEST_TO_INPUT && pBest->presentIntervalList.Contains(in.pp.PresentationInterval))
+        return in.pp.PresentationInterval;
+    return D3DPRESENT_INTERVAL_DEFAULT;
+}
+
+// The settings of the chosen combination: each setting by its own rule.
 FWDeviceSettings BuildValidDeviceSettings(const FWMatchContext& context, const CD3DEnumDeviceSettingsCombo* pBest,
                                           const FWDeviceSettings& in, const FWMatchOptions& mo) {
     const D3DDISPLAYMODE desktop = DesktopMode(context.pD3D, pBest->AdapterOrdinal);
-    const bool hwTnL = HasHardwareTnL(pBest);
-    const DWORD defaultVP = hwTnL ? D3DCREATE_HARDWARE_VERTEXPROCESSING : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+    const D3DDISPLAYMODE mode = ValidResolution(pBest, in, desktop, mo.eResolution);
+    const DepthStencilChoice depthStencil = ValidDepthStencil(pBest, in, mo);
 
     FWDeviceSettings valid{};
     valid.AdapterOrdinal = pBest->AdapterOrdinal;
     valid.DeviceType = pBest->DeviceType;
     valid.AdapterFormat = pBest->AdapterFormat;
-
-    // Vertex processing.
-    DWORD behaviorFlags = 0;
-    if (mo.eVertexProcessing == FWMT_PRESERVE_INPUT) {
-        behaviorFlags = in.BehaviorFlags;
-    } else if (mo.eVertexProcessing == FWMT_IGNORE_INPUT) {
-        behaviorFlags = defaultVP;
-    } else {
-        behaviorFlags = in.BehaviorFlags;
-        if (!hwTnL && (behaviorFlags & (D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING)) != 0) {
-            behaviorFlags &= ~(D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING);
-            behaviorFlags |= D3DCREATE_SOFTWARE_VERTEXPROCESSING;
-        }
-        if ((behaviorFlags & kVertexProcessingBits) == 0) behaviorFlags |= defaultVP;
-    }
-
-    // Resolution.
-    D3DDISPLAYMODE bestMode{};
-    if (mo.eResolution == FWMT_PRESERVE_INPUT) {
-        bestMode.Width = in.pp.BackBufferWidth;
-        bestMode.Height = in.pp.BackBufferHeight;
-    } else {
-        D3DDISPLAYMODE wanted{};
-        if (mo.eResolution == FWMT_CLOSEST_TO_INPUT) {
-            wanted.Width = in.pp.BackBufferWidth;
-            wanted.Height = in.pp.BackBufferHeight;
-        } else if (pBest->Windowed) {
-            wanted.Width = 640;
-            wanted.Height = 480;
-        } else {
-            wanted.Width = desktop.Width;
-            wanted.Height = desktop.Height;
-        }
-        bestMode = FindValidResolution(pBest, wanted);
-    }
-
-    // Back-buffer count.
-    UINT backBufferCount = 2;
-    if (mo.eBackBufferCount == FWMT_PRESERVE_INPUT) {
-        backBufferCount = in.pp.BackBufferCount;
-    } else if (mo.eBackBufferCount == FWMT_CLOSEST_TO_INPUT) {
-        backBufferCount = in.pp.BackBufferCount;
-        if (backBufferCount > 3) backBufferCount = 3;
-        if (backBufferCount < 1) backBufferCount = 1;
-    }
-
-    // Multisampling works only with the discard swap effect.
-    D3DMULTISAMPLE_TYPE msType = D3DMULTISAMPLE_NONE;
-    DWORD msQuality = 0;
-    if (in.pp.SwapEffect == D3DSWAPEFFECT_DISCARD) {
-        if (mo.eMultiSample == FWMT_PRESERVE_INPUT) {
-            msType = in.pp.MultiSampleType;
-            msQuality = in.pp.MultiSampleQuality;
-        } else if (mo.eMultiSample == FWMT_CLOSEST_TO_INPUT) {
-            const int64_t wantedType = in.pp.MultiSampleType;
-            const int32_t n = std::min(pBest->multiSampleTypeList.GetSize(), pBest->multiSampleQualityList.GetSize());
-            for (int32_t i = 0; i < n; ++i) {
-                const D3DMULTISAMPLE_TYPE type = pBest->multiSampleTypeList[i];
-                const DWORD levels = pBest->multiSampleQualityList[i];
-                if (std::llabs(static_cast<int64_t>(type) - wantedType) <
-                    std::llabs(static_cast<int64_t>(msType) - wantedType)) {
-                    msType = type;
-                    // Highest valid quality is levels - 1 (a type reported with no
-                    // levels still has quality 0).
-                    msQuality = levels > 0 ? std::min<DWORD>(levels - 1, in.pp.MultiSampleQuality) : 0;
-                }
-            }
-        }
-    }
-
-    // Swap effect.
-    D3DSWAPEFFECT swapEffect = D3DSWAPEFFECT_DISCARD;
-    if (mo.eSwapEffect == FWMT_PRESERVE_INPUT) {
-        swapEffect = in.pp.SwapEffect;
-    } else if (mo.eSwapEffect == FWMT_CLOSEST_TO_INPUT) {
-        swapEffect = in.pp.SwapEffect;
-        if (swapEffect != D3DSWAPEFFECT_DISCARD && swapEffect != D3DSWAPEFFECT_FLIP && swapEffect != D3DSWAPEFFECT_COPY)
-            swapEffect = D3DSWAPEFFECT_DISCARD;
-    }
-
-    // Depth-stencil: the listed format with the smallest penalty.
-    const int64_t backBufferBits = FWColorChannelBits(pBest->BackBufferFormat);
-    const int64_t inDepthBits = FWDepthBits(in.pp.AutoDepthStencilFormat);
-    const int64_t inStencilBits = FWStencilBits(in.pp.AutoDepthStencilFormat);
-    D3DFORMAT depthStencilFormat = D3DFMT_UNKNOWN;
-    BOOL enableAutoDepthStencil = FALSE;
-    int64_t bestDSRank = 100000;
-    for (int32_t i = 0; i < pBest->depthStencilFormatList.GetSize(); ++i) {
-        const D3DFORMAT ds = pBest->depthStencilFormatList[i];
-        const int64_t depthBits = FWDepthBits(ds);
-        const int64_t stencilBits = FWStencilBits(ds);
-        int64_t rank = 0;
-        if (mo.eDepthFormat == FWMT_PRESERVE_INPUT)
-            rank = depthBits == inDepthBits ? 0 : 10000;
-        else if (mo.eDepthFormat == FWMT_IGNORE_INPUT)
-            rank = std::llabs(depthBits - backBufferBits * 4);
-        else
-            rank = std::llabs(depthBits - inDepthBits);
-
-        if (mo.eStencilFormat == FWMT_PRESERVE_INPUT)
-            rank += stencilBits == inStencilBits ? 0 : 10000;
-        else if (mo.eStencilFormat == FWMT_IGNORE_INPUT)
-            rank += stencilBits;
-        else
-            rank += std::llabs(stencilBits - inStencilBits);
-
-        if (rank < bestDSRank) {
-            bestDSRank = rank;
-            depthStencilFormat = ds;
-            enableAutoDepthStencil = TRUE;
-        }
-    }
-
-    // Present flags.
-    DWORD presentFlags = 0;
-    if (mo.ePresentFlags == FWMT_PRESERVE_INPUT) {
-        presentFlags = in.pp.Flags;
-    } else if (mo.ePresentFlags == FWMT_IGNORE_INPUT) {
-        presentFlags = enableAutoDepthStencil ? D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL : 0;
-    } else {
-        presentFlags = in.pp.Flags;
-        if (enableAutoDepthStencil) presentFlags |= D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL;
-    }
-
-    // Refresh rate: among the modes of the chosen size, the nearest rate.
-    UINT refreshRate = 0;
-    if (!pBest->Windowed) {
-        if (mo.eRefreshRate == FWMT_PRESERVE_INPUT) {
-            refreshRate = in.pp.FullScreen_RefreshRateInHz;
-        } else {
-            const UINT target =
-                mo.eRefreshRate == FWMT_CLOSEST_TO_INPUT ? in.pp.FullScreen_RefreshRateInHz : desktop.RefreshRate;
-            const CGrowableArray<D3DDISPLAYMODE>* modes = ModesOf(pBest);
-            if (target != 0 && modes != nullptr) {
-                bool found = false;
-                int64_t bestDistance = 0;
-                for (int32_t i = 0; i < modes->GetSize(); ++i) {
-                    const D3DDISPLAYMODE& m = modes->GetAt(i);
-                    if (m.Format != pBest->AdapterFormat || m.Width != bestMode.Width || m.Height != bestMode.Height)
-                        continue;
-                    const int64_t distance = Distance(m.RefreshRate, target);
-                    if (!found || distance < bestDistance) {
-                        refreshRate = m.RefreshRate;
-                        bestDistance = distance;
-                        found = true;
-                        if (distance == 0) break;
-                    }
-                }
-            }
-        }
-    }
-
-    // Presentation interval.
-    UINT presentInterval = D3DPRESENT_INTERVAL_DEFAULT;
-    if (mo.ePresentInterval == FWMT_PRESERVE_INPUT) {
-        presentInterval = in.pp.PresentationInterval;
-    } else if (mo.ePresentInterval == FWMT_CLOSEST_TO_INPUT) {
-        if (pBest->presentIntervalList.Contains(in.pp.PresentationInterval))
-            presentInterval = in.pp.PresentationInterval;
-    }
-
-    valid.BehaviorFlags = behaviorFlags;
-    valid.pp.BackBufferWidth = bestMode.Width;
-    valid.pp.BackBufferHeight = bestMode.Height;
+    valid.BehaviorFlags = ValidBehaviorFlags(pBest, in, mo.eVertexProcessing);
+    valid.pp.BackBufferWidth = mode.Width;
+    valid.pp.BackBufferHeight = mode.Height;
     valid.pp.BackBufferFormat = pBest->BackBufferFormat;
-    valid.pp.BackBufferCount = backBufferCount;
-    valid.pp.MultiSampleType = msType;
-    valid.pp.MultiSampleQuality = msQuality;
-    valid.pp.SwapEffect = swapEffect;
+    valid.pp.BackBufferCount = ValidBackBufferCount(in, mo.eBackBufferCount);
+    ValidMultiSample(pBest, in, mo.eMultiSample, &valid.pp.MultiSampleType, &valid.pp.MultiSampleQuality);
+    valid.pp.SwapEffect = ValidSwapEffect(in, mo.eSwapEffect);
     valid.pp.hDeviceWindow = pBest->Windowed ? context.hWndDeviceWindowed : context.hWndDeviceFullScreen;
     valid.pp.Windowed = pBest->Windowed;
-    valid.pp.EnableAutoDepthStencil = enableAutoDepthStencil;
-    valid.pp.AutoDepthStencilFormat = depthStencilFormat;
-    valid.pp.Flags = presentFlags;
-    valid.pp.FullScreen_RefreshRateInHz = refreshRate;
-    valid.pp.PresentationInterval = presentInterval;
+    valid.pp.EnableAutoDepthStencil = depthStencil.bEnable;
+    valid.pp.AutoDepthStencilFormat = depthStencil.format;
+    valid.pp.Flags = ValidPresentFlags(in, depthStencil.bEnable, mo.ePresentFlags);
+    valid.pp.FullScreen_RefreshRateInHz = ValidRefreshRate(pBest, in, desktop, mode, mo.eRefreshRate);
+    valid.pp.PresentationInterval = ValidPresentInterval(pBest, in, mo.ePresentInterval);
     return valid;
 }
 

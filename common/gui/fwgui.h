@@ -420,6 +420,15 @@ private:
     HRESULT AdoptNewControl(CFWControl* pControl);
     // Routes one message (MsgProc without the nesting bookkeeping).
     bool RouteMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    // Its steps, one per message family.
+    bool RouteCaptionMessage(UINT uMsg, LPARAM lParam);
+    void RouteActivateApp(WPARAM wParam);
+    bool RouteKeyMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
+    bool RouteHotkey(WPARAM wParam);
+    bool RouteFocusKey(WPARAM wParam);
+    bool RouteMouseMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    // The focus control when it is an enabled control of this dialog, else null.
+    CFWControl* EnabledFocusHere();
 
     static double s_fTimeRefresh;
     double m_fTimeLastRefresh;

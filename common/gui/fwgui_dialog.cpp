@@ -592,6 +592,107 @@ bool CFWDialog::MsgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     return bHandled;
 }
 
+CFWControl* CFWDialog::EnabledFocusHere() {
+    CFWControl* pFocus = Shared().pControlFocus;
+    return pFocus != nullptr && pFocus->m_pDialog == this && pFocus->GetEnabled() ? pFocus : nullptr;
+}
+
+// A press on the caption bar starts a drag; its release there minimises or
+// restores the dialog.
+bool CFWDialog::RouteCaptionMessage(UINT uMsg, LPARAM lParam) {
+    const POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    const bool bInBar = pt.x >= m_x && pt.x < m_x + m_width && pt.y >= m_y && pt.y < m_y + m_nCaptionHeight;
+    if ((uMsg == WM_LBUTTONDOWN || uMsg == WM_LBUTTONDBLCLK) && bInBar) {
+        m_bDrag = true;
+        GuiCaptureMouse(this);
+        return true;
+    }
+    if (uMsg == WM_LBUTTONUP && m_bDrag && bInBar) {
+        GuiReleaseMouse(this);
+        m_bDrag = false;
+        m_bMinimized = !m_bMinimized;
+        return true;
+    }
+    return false;
+}
+
+void CFWDialog::RouteActivateApp(WPARAM wParam) {
+    CFWControl* pFocus = EnabledFocusHere();
+    if (pFocus == nullptr) return;
+    if (wParam != 0)
+        pFocus->OnFocusIn();
+    else
+        pFocus->OnFocusOut();
+}
+
+// Hot keys click their control even when it is hidden or disabled. 0 is "no
+// hot key", never a key.
+bool CFWDialog::RouteHotkey(WPARAM wParam) {
+    for (int i = 0; i < m_Controls.GetSize(); ++i) {
+        CFWControl* pControl = m_Controls[i];
+        if (pControl->GetHotkey() != 0 && pControl->GetHotkey() == wParam) {
+            pControl->OnHotkey();
+            return true;
+        }
+    }
+    return false;
+}
+
+// The arrow keys move the focus along the dialog while a control has it; Tab
+// (Shift+Tab backwards) always does.
+bool CFWDialog::RouteFocusKey(WPARAM wParam) {
+    switch (wParam) {
+        case VK_RIGHT:
+        case VK_DOWN:
+            return Shared().pControlFocus != nullptr && OnCycleFocus(true);
+        case VK_LEFT:
+        case VK_UP:
+            return Shared().pControlFocus != nullptr && OnCycleFocus(false);
+        case VK_TAB:
+            return OnCycleFocus((GetKeyState(VK_SHIFT) & 0x8000) == 0);
+        default:
+            return false;
+    }
+}
+
+bool CFWDialog::RouteKeyMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    CFWControl* pFocus = EnabledFocusHere();
+    if (pFocus != nullptr && pFocus->HandleKeyboard(uMsg, wParam, lParam)) return true;
+    if (uMsg != WM_KEYDOWN) return false;
+
+    CFWControl* pAnyFocus = Shared().pControlFocus;
+    const bool bEditing = pAnyFocus != nullptr &&
+                          (pAnyFocus->GetType() == FW_CONTROL_EDITBOX || pAnyFocus->GetType() == FW_CONTROL_IMEEDITBOX);
+    if (!bEditing && RouteHotkey(wParam)) return true;
+    return m_bKeyboardInput && RouteFocusKey(wParam);
+}
+
+bool CFWDialog::RouteMouseMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    if (!m_bMouseInput) return false;
+    POINT mousePoint = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    // The wheel comes with a screen point; every other mouse message
+    // with a client point.
+    if (uMsg == WM_MOUSEWHEEL) ScreenToClient(hWnd, &mousePoint);
+    mousePoint.x -= m_x;
+    mousePoint.y -= m_y;
+    if (m_bCaption) mousePoint.y -= m_nCaptionHeight;
+
+    CFWControl* pFocus = EnabledFocusHere();
+    if (pFocus != nullptr && pFocus->HandleMouse(uMsg, mousePoint, wParam, lParam)) return true;
+
+    CFWControl* pControl = GetControlAtPoint(mousePoint);
+    if (pControl != nullptr && pControl->HandleMouse(uMsg, mousePoint, wParam, lParam)) return true;
+
+    // A press beside every control takes the focus from this dialog's control.
+    CFWControl*& pControlFocus = Shared().pControlFocus;
+    if (pControl == nullptr && uMsg == WM_LBUTTONDOWN && pControlFocus != nullptr && pControlFocus->m_pDialog == this) {
+        pControlFocus->OnFocusOut();
+        pControlFocus = nullptr;
+    }
+    if (uMsg == WM_MOUSEMOVE) OnMouseMove(mousePoint);
+    return false;
+}
+
 bool CFWDialog::RouteMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     if (!m_bVisible) return false;
 
@@ -599,27 +700,11 @@ bool CFWDialog::RouteMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
         (uMsg == WM_LBUTTONDOWN || uMsg == WM_LBUTTONDBLCLK || uMsg == WM_KEYDOWN))
         m_pManager->EnableKeyboardInputForAllDialogs();
 
-    if (m_bCaption) {
-        const POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        const bool bInBar = pt.x >= m_x && pt.x < m_x + m_width && pt.y >= m_y && pt.y < m_y + m_nCaptionHeight;
-        if ((uMsg == WM_LBUTTONDOWN || uMsg == WM_LBUTTONDBLCLK) && bInBar) {
-            m_bDrag = true;
-            GuiCaptureMouse(this);
-            return true;
-        }
-        if (uMsg == WM_LBUTTONUP && m_bDrag && bInBar) {
-            GuiReleaseMouse(this);
-            m_bDrag = false;
-            m_bMinimized = !m_bMinimized;
-            return true;
-        }
-    }
-
+    if (m_bCaption && RouteCaptionMessage(uMsg, lParam)) return true;
     if (m_bMinimized) return false;
 
-    const bool bFocusHere = Shared().pControlFocus != nullptr && Shared().pControlFocus->m_pDialog == this &&
-                            Shared().pControlFocus->GetEnabled();
-    if (bFocusHere && Shared().pControlFocus->MsgProc(uMsg, wParam, lParam)) return true;
+    CFWControl* pFocus = EnabledFocusHere();
+    if (pFocus != nullptr && pFocus->MsgProc(uMsg, wParam, lParam)) return true;
 
     switch (uMsg) {
         case WM_SIZE:
@@ -629,58 +714,14 @@ bool CFWDialog::RouteMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
             return false;
 
         case WM_ACTIVATEAPP:
-            if (Shared().pControlFocus != nullptr && Shared().pControlFocus->m_pDialog == this &&
-                Shared().pControlFocus->GetEnabled()) {
-                if (wParam != 0)
-                    Shared().pControlFocus->OnFocusIn();
-                else
-                    Shared().pControlFocus->OnFocusOut();
-            }
+            RouteActivateApp(wParam);
             return false;
 
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
         case WM_KEYUP:
-        case WM_SYSKEYUP: {
-            if (Shared().pControlFocus != nullptr && Shared().pControlFocus->m_pDialog == this &&
-                Shared().pControlFocus->GetEnabled() && Shared().pControlFocus->HandleKeyboard(uMsg, wParam, lParam))
-                return true;
-            if (uMsg != WM_KEYDOWN) return false;
-
-            const bool bEditing =
-                Shared().pControlFocus != nullptr && (Shared().pControlFocus->GetType() == FW_CONTROL_EDITBOX ||
-                                                      Shared().pControlFocus->GetType() == FW_CONTROL_IMEEDITBOX);
-            if (!bEditing) {
-                // Hot keys click their control even when it is hidden or
-                // disabled. 0 is "no hot key", never a key.
-                for (int i = 0; i < m_Controls.GetSize(); ++i) {
-                    CFWControl* pControl = m_Controls[i];
-                    if (pControl->GetHotkey() != 0 && pControl->GetHotkey() == wParam) {
-                        pControl->OnHotkey();
-                        return true;
-                    }
-                }
-            }
-
-            if (!m_bKeyboardInput) return false;
-            switch (wParam) {
-                case VK_RIGHT:
-                case VK_DOWN:
-                    if (Shared().pControlFocus != nullptr) return OnCycleFocus(true);
-                    break;
-                case VK_LEFT:
-                case VK_UP:
-                    if (Shared().pControlFocus != nullptr) return OnCycleFocus(false);
-                    break;
-                case VK_TAB: {
-                    const bool bShiftDown = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-                    return OnCycleFocus(!bShiftDown);
-                }
-                default:
-                    break;
-            }
-            return false;
-        }
+        case WM_SYSKEYUP:
+            return RouteKeyMessage(uMsg, wParam, lParam);
 
         case WM_MOUSEMOVE:
         case WM_LBUTTONDOWN:
@@ -695,32 +736,8 @@ bool CFWDialog::RouteMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
         case WM_MOUSEWHEEL:
         case WM_XBUTTONDOWN:
         case WM_XBUTTONUP:
-        case WM_XBUTTONDBLCLK: {
-            if (!m_bMouseInput) return false;
-            POINT mousePoint = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            // The wheel comes with a screen point; every other mouse message
-            // with a client point.
-            if (uMsg == WM_MOUSEWHEEL) ScreenToClient(hWnd, &mousePoint);
-            mousePoint.x -= m_x;
-            mousePoint.y -= m_y;
-            if (m_bCaption) mousePoint.y -= m_nCaptionHeight;
-
-            if (Shared().pControlFocus != nullptr && Shared().pControlFocus->m_pDialog == this &&
-                Shared().pControlFocus->GetEnabled() &&
-                Shared().pControlFocus->HandleMouse(uMsg, mousePoint, wParam, lParam))
-                return true;
-
-            CFWControl* pControl = GetControlAtPoint(mousePoint);
-            if (pControl != nullptr && pControl->HandleMouse(uMsg, mousePoint, wParam, lParam)) return true;
-
-            if (pControl == nullptr && uMsg == WM_LBUTTONDOWN && Shared().pControlFocus != nullptr &&
-                Shared().pControlFocus->m_pDialog == this) {
-                Shared().pControlFocus->OnFocusOut();
-                Shared().pControlFocus = nullptr;
-            }
-            if (uMsg == WM_MOUSEMOVE) OnMouseMove(mousePoint);
-            return false;
-        }
+        case WM_XBUTTONDBLCLK:
+            return RouteMouseMessage(hWnd, uMsg, wParam, lParam);
 
         case WM_CAPTURECHANGED:
             if (reinterpret_cast<HWND>(lParam) != hWnd) m_bDrag = false;

@@ -13,6 +13,7 @@
 #include <cwctype>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/base/format.h"
 
@@ -164,7 +165,166 @@ void EmitFloat(Sink& out, const Spec& spec, double value, wchar_t conversion) {
     Emit(out, plain, std::wstring_view(body, static_cast<size_t>(length)));
 }
 
-HRESULT Format(Sink& out, const wchar_t* format, va_list args) {
+// The flags, width, precision and length modifier of a conversion, reading
+// *p past them (the width and precision may come from the arguments).
+Spec ParseSpec(const wchar_t** p, va_list* args) {
+    Spec spec;
+    for (;; ++*p) {
+        if (**p == L'-')
+            spec.left = true;
+        else if (**p == L'+')
+            spec.plus = true;
+        else if (**p == L' ')
+            spec.space = true;
+        else if (**p == L'#')
+            spec.alt = true;
+        else if (**p == L'0')
+            spec.zero = true;
+        else
+            break;
+    }
+    if (**p == L'*') {
+        int w = va_arg(*args, int);
+        if (w < 0) {
+            spec.left = true;
+            w = w == INT32_MIN ? INT32_MAX : -w;
+        }
+        spec.width = w;
+        ++*p;
+    } else {
+        spec.width = ReadDecimal(p);
+    }
+    if (**p == L'.') {
+        ++*p;
+        spec.precision = 0;
+        if (**p == L'*') {
+            int pr = va_arg(*args, int);
+            spec.precision = pr < 0 ? -1 : pr;
+            ++*p;
+        } else {
+            spec.precision = ReadDecimal(p);
+        }
+    }
+    for (const LengthModifier& m : kLengthModifiers) {
+        const size_t n = std::wcslen(m.text);
+        if (std::wcsncmp(*p, m.text, n) == 0) {
+            spec.length = m.length;
+            *p += n;
+            break;
+        }
+    }
+    return spec;
+}
+
+// The integer argument of the length modifier, read as the signed or the
+// unsigned type of that size and widened to 64 bits; "%ld" is 32-bit.
+template <bool Signed>
+std::conditional_t<Signed, int64_t, uint64_t> ReadIntegerArg(const Spec& spec, va_list* args) {
+    using Int = std::conditional_t<Signed, int64_t, uint64_t>;
+    using Promoted = std::conditional_t<Signed, int, unsigned>;
+    using Char = std::conditional_t<Signed, signed char, unsigned char>;
+    using Short = std::conditional_t<Signed, short, unsigned short>;
+    using LongLong = std::conditional_t<Signed, long long, unsigned long long>;
+    using Size = std::conditional_t<Signed, ptrdiff_t, size_t>;
+    using Max = std::conditional_t<Signed, intmax_t, uintmax_t>;
+    using Int32 = std::conditional_t<Signed, int32_t, uint32_t>;
+    switch (spec.length) {
+        case Spec::Char:
+            return static_cast<Char>(va_arg(*args, Promoted));
+        case Spec::Short:
+            return static_cast<Short>(va_arg(*args, Promoted));
+        case Spec::LongLong:
+            return static_cast<Int>(va_arg(*args, LongLong));
+        case Spec::Size:
+            return static_cast<Int>(va_arg(*args, Size));
+        case Spec::Max:
+            return static_cast<Int>(va_arg(*args, Max));
+        default:
+            return static_cast<Int>(va_arg(*args, Int32));
+    }
+}
+
+// "%d", "%i".
+void EmitSignedArg(Sink& out, const Spec& spec, wchar_t /*conv*/, va_list* args) {
+    const int64_t v = ReadIntegerArg<true>(spec, args);
+    uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    EmitInteger(out, spec, v < 0, mag, 10, false, true);
+}
+
+// "%u", "%x", "%X", "%o".
+void EmitUnsignedArg(Sink& out, const Spec& spec, wchar_t conv, va_list* args) {
+    const uint64_t v = ReadIntegerArg<false>(spec, args);
+    unsigned base = conv == L'u' ? 10 : conv == L'o' ? 8 : 16;
+    EmitInteger(out, spec, false, v, base, conv == L'X', false);
+}
+
+// Whether "%c"/"%s" (lower case: wide unless "h") or "%C"/"%S" (upper case:
+// narrow unless "l" or "w") reads a narrow argument.
+bool NarrowArg(const Spec& spec, wchar_t conv) {
+    return (conv == L'c' || conv == L's') ? spec.length == Spec::Short
+                                          : !(spec.length == Spec::Long || spec.length == Spec::Wide);
+}
+
+void EmitCharArg(Sink& out, const Spec& spec, wchar_t conv, va_list* args) {
+    wchar_t c = NarrowArg(spec, conv) ? static_cast<wchar_t>(static_cast<unsigned char>(va_arg(*args, int)))
+                                      : static_cast<wchar_t>(va_arg(*args, wint_t));
+    Emit(out, spec, std::wstring_view(&c, 1));
+}
+
+void EmitStringArg(Sink& out, const Spec& spec, wchar_t conv, va_list* args) {
+    if (NarrowArg(spec, conv)) {
+        const char* s = va_arg(*args, const char*);
+        if (s)
+            EmitString(out, spec, Utf8ToWide(s));
+        else
+            EmitString(out, spec, L"(null)");
+        return;
+    }
+    const wchar_t* s = va_arg(*args, const wchar_t*);
+    if (s == nullptr) s = L"(null)";
+    // Only as much of the text as the precision allows is read.
+    size_t n = 0;
+    while (s[n] && (spec.precision < 0 || n < static_cast<size_t>(spec.precision))) ++n;
+    EmitString(out, spec, std::wstring_view(s, n));
+}
+
+void EmitFloatArg(Sink& out, const Spec& spec, wchar_t conv, va_list* args) {
+    double v =
+        spec.length == Spec::LongDouble ? static_cast<double>(va_arg(*args, long double)) : va_arg(*args, double);
+    EmitFloat(out, spec, v, conv);
+}
+
+void EmitPointerArg(Sink& out, const Spec& spec, wchar_t /*conv*/, va_list* args) {
+    auto v = reinterpret_cast<uintptr_t>(va_arg(*args, void*));
+    Spec ps = spec;
+    ps.precision = static_cast<int>(sizeof(void*) * 2);
+    EmitInteger(out, ps, false, v, 16, true, false);
+}
+
+// The conversions by their letters, each with its emitter. Any other letter
+// is refused (unknown ones, and "%n", which writes through a pointer).
+struct Conversion {
+    const wchar_t* letters;
+    void (*emit)(Sink& out, const Spec& spec, wchar_t conv, va_list* args);
+};
+constexpr Conversion kConversions[] = {
+    {L"di", EmitSignedArg}, {L"uxXo", EmitUnsignedArg},  {L"cC", EmitCharArg},
+    {L"sS", EmitStringArg}, {L"fFeEgGaA", EmitFloatArg}, {L"p", EmitPointerArg},
+};
+
+// One conversion with its argument; false for a refused one.
+bool EmitConversion(Sink& out, const Spec& spec, wchar_t conv, va_list* args) {
+    for (const Conversion& c : kConversions) {
+        if (conv == 0 || std::wcschr(c.letters, conv) == nullptr) continue;
+        c.emit(out, spec, conv, args);
+        return true;
+    }
+    return false;
+}
+
+HRESULT Format(Sink& out, const wchar_t* format, va_list formatArgs) {
+    va_list args;
+    va_copy(args, formatArgs);
     bool invalid = false;
     const wchar_t* p = format;
     while (*p && !out.Truncated()) {
@@ -178,171 +338,20 @@ HRESULT Format(Sink& out, const wchar_t* format, va_list args) {
             ++p;
             continue;
         }
-        Spec spec;
-        for (;; ++p) {
-            if (*p == L'-')
-                spec.left = true;
-            else if (*p == L'+')
-                spec.plus = true;
-            else if (*p == L' ')
-                spec.space = true;
-            else if (*p == L'#')
-                spec.alt = true;
-            else if (*p == L'0')
-                spec.zero = true;
-            else
-                break;
-        }
-        if (*p == L'*') {
-            int w = va_arg(args, int);
-            if (w < 0) {
-                spec.left = true;
-                w = w == INT32_MIN ? INT32_MAX : -w;
-            }
-            spec.width = w;
-            ++p;
-        } else {
-            spec.width = ReadDecimal(&p);
-        }
-        if (*p == L'.') {
-            ++p;
-            spec.precision = 0;
-            if (*p == L'*') {
-                int pr = va_arg(args, int);
-                spec.precision = pr < 0 ? -1 : pr;
-                ++p;
-            } else {
-                spec.precision = ReadDecimal(&p);
-            }
-        }
-        for (const LengthModifier& m : kLengthModifiers) {
-            const size_t n = std::wcslen(m.text);
-            if (std::wcsncmp(p, m.text, n) == 0) {
-                spec.length = m.length;
-                p += n;
-                break;
-            }
-        }
-        wchar_t conv = *p;
+        const Spec spec = ParseSpec(&p, &args);
+        const wchar_t conv = *p;
         if (conv == 0) {
             invalid = true;
             break;
         }
         ++p;
-        switch (conv) {
-            case L'd':
-            case L'i': {
-                int64_t v;
-                switch (spec.length) {
-                    case Spec::Char:
-                        v = static_cast<signed char>(va_arg(args, int));
-                        break;
-                    case Spec::Short:
-                        v = static_cast<short>(va_arg(args, int));
-                        break;
-                    case Spec::LongLong:
-                        v = va_arg(args, long long);
-                        break;
-                    case Spec::Size:
-                        v = static_cast<int64_t>(va_arg(args, ptrdiff_t));
-                        break;
-                    case Spec::Max:
-                        v = static_cast<int64_t>(va_arg(args, intmax_t));
-                        break;
-                    default:
-                        v = va_arg(args, int32_t);
-                        break;  // "%ld" is 32-bit
-                }
-                uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-                EmitInteger(out, spec, v < 0, mag, 10, false, true);
-                break;
-            }
-            case L'u':
-            case L'x':
-            case L'X':
-            case L'o': {
-                uint64_t v;
-                switch (spec.length) {
-                    case Spec::Char:
-                        v = static_cast<unsigned char>(va_arg(args, unsigned));
-                        break;
-                    case Spec::Short:
-                        v = static_cast<unsigned short>(va_arg(args, unsigned));
-                        break;
-                    case Spec::LongLong:
-                        v = va_arg(args, unsigned long long);
-                        break;
-                    case Spec::Size:
-                        v = va_arg(args, size_t);
-                        break;
-                    case Spec::Max:
-                        v = static_cast<uint64_t>(va_arg(args, uintmax_t));
-                        break;
-                    default:
-                        v = va_arg(args, uint32_t);
-                        break;
-                }
-                unsigned base = conv == L'u' ? 10 : conv == L'o' ? 8 : 16;
-                EmitInteger(out, spec, false, v, base, conv == L'X', false);
-                break;
-            }
-            case L'c':
-            case L'C': {
-                bool narrow = (conv == L'c') ? spec.length == Spec::Short
-                                             : !(spec.length == Spec::Long || spec.length == Spec::Wide);
-                wchar_t c = narrow ? static_cast<wchar_t>(static_cast<unsigned char>(va_arg(args, int)))
-                                   : static_cast<wchar_t>(va_arg(args, wint_t));
-                Emit(out, spec, std::wstring_view(&c, 1));
-                break;
-            }
-            case L's':
-            case L'S': {
-                bool narrow = (conv == L's') ? spec.length == Spec::Short
-                                             : !(spec.length == Spec::Long || spec.length == Spec::Wide);
-                if (narrow) {
-                    const char* s = va_arg(args, const char*);
-                    if (s)
-                        EmitString(out, spec, Utf8ToWide(s));
-                    else
-                        EmitString(out, spec, L"(null)");
-                } else {
-                    const wchar_t* s = va_arg(args, const wchar_t*);
-                    if (s == nullptr) s = L"(null)";
-                    // Only as much of the text as the precision allows is read.
-                    size_t n = 0;
-                    while (s[n] && (spec.precision < 0 || n < static_cast<size_t>(spec.precision))) ++n;
-                    EmitString(out, spec, std::wstring_view(s, n));
-                }
-                break;
-            }
-            case L'f':
-            case L'F':
-            case L'e':
-            case L'E':
-            case L'g':
-            case L'G':
-            case L'a':
-            case L'A': {
-                double v = spec.length == Spec::LongDouble ? static_cast<double>(va_arg(args, long double))
-                                                           : va_arg(args, double);
-                EmitFloat(out, spec, v, conv);
-                break;
-            }
-            case L'p': {
-                auto v = reinterpret_cast<uintptr_t>(va_arg(args, void*));
-                Spec ps = spec;
-                ps.precision = static_cast<int>(sizeof(void*) * 2);
-                EmitInteger(out, ps, false, v, 16, true, false);
-                break;
-            }
-            default:
-                // Unknown conversions (and "%n", which writes through a
-                // pointer) are refused: the text is kept as written.
-                invalid = true;
-                for (const wchar_t* q = start; q < p; ++q) out.Put(*q);
-                break;
+        if (!EmitConversion(out, spec, conv, &args)) {
+            // A refused conversion is kept as written.
+            invalid = true;
+            for (const wchar_t* q = start; q < p; ++q) out.Put(*q);
         }
     }
+    va_end(args);
     out.Finish();
     if (out.Truncated()) return STRSAFE_E_INSUFFICIENT_BUFFER;
     return invalid ? kInvalid : S_OK;

@@ -13,19 +13,52 @@ struct SpriteVertex {
 };
 static_assert(sizeof(SpriteVertex) == 28, "pre-transformed, coloured, one texture coordinate pair");
 constexpr DWORD kSpriteFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-// Rectangles queued before a draw is forced (bounds the batch buffer).
+// Rectangles queued before a draw is forced (bounds the batch buffers).
 constexpr size_t kMaxQuadsPerDraw = 4096;
+// Runs of one texture kept open at once (see Sprite::Draw).
+constexpr size_t kMaxRuns = 8;
+
+// A rectangle's extent on the back buffer.
+struct Bounds {
+    float x0, y0, x1, y1;
+    // Touching counts as overlapping: only rectangles with a gap between
+    // them may swap places.
+    bool Overlaps(const Bounds& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
+    void Add(const Bounds& o) {
+        x0 = std::min(x0, o.x0);
+        y0 = std::min(y0, o.y0);
+        x1 = std::max(x1, o.x1);
+        y1 = std::max(y1, o.y1);
+    }
+};
+
+// The queued rectangles of one texture, drawn with one device draw.
+struct Run {
+    IDirect3DTexture9* texture = nullptr;
+    std::vector<SpriteVertex> vertices;  // six per rectangle
+    std::vector<Bounds> quads;           // one per rectangle
+    Bounds all{};                        // of every rectangle
+    bool Overlaps(const Bounds& b) const {
+        if (!all.Overlaps(b)) return false;
+        for (const Bounds& q : quads)
+            if (q.Overlaps(b)) return true;
+        return false;
+    }
+};
 
 class Sprite final : public ID3DXSprite {
 public:
     explicit Sprite(IDirect3DDevice9* device) : m_device(device) {
         m_device->AddRef();
         D3DXMatrixIdentity(&m_transform);
-        m_batch.reserve(6 * 256);
+        for (Run& run : m_runs) {
+            run.vertices.reserve(6 * 64);
+            run.quads.reserve(64);
+        }
     }
     ~Sprite() override {
         if (m_begun) End();
-        DropBatchTexture();
+        DropRuns();
         if (m_stateBlock) m_stateBlock->Release();
         m_device->Release();
     }
@@ -59,10 +92,23 @@ public:
     HRESULT OnResetDevice() override { return S_OK; }
 
 private:
-    void DropBatchTexture() {
-        if (m_batchTexture && m_addRefTextures) m_batchTexture->Release();
-        m_batchTexture = nullptr;
+    // Empties the runs and lets their textures go.
+    void DropRuns() {
+        for (size_t i = 0; i < m_runCount; ++i) {
+            Run& run = m_runs[i];
+            if (run.texture && m_addRefTextures) run.texture->Release();
+            run.texture = nullptr;
+            run.vertices.clear();
+            run.quads.clear();
+        }
+        m_runCount = 0;
+        m_queued = 0;
     }
+    // The run that a rectangle of `texture` covering `b` joins: the latest
+    // run of that texture when nothing queued after it overlaps `b` (drawing
+    // the rectangle earlier then changes no pixel), else a new run; null
+    // when the runs are full.
+    Run* RunFor(IDirect3DTexture9* texture, const Bounds& b);
     void SetStates(DWORD flags);
     SpriteVertex Corner(float x, float y, float z, D3DCOLOR color, float u, float v) const {
         SpriteVertex out{x, y, z, 1.0f, color, u, v};
@@ -85,9 +131,22 @@ private:
     bool m_saved = false;
     bool m_addRefTextures = true;
     IDirect3DStateBlock9* m_stateBlock = nullptr;
-    IDirect3DTexture9* m_batchTexture = nullptr;
-    std::vector<SpriteVertex> m_batch;
+    Run m_runs[kMaxRuns];
+    size_t m_runCount = 0;
+    size_t m_queued = 0;  // rectangles in all runs
 };
+
+Run* Sprite::RunFor(IDirect3DTexture9* texture, const Bounds& b) {
+    for (size_t i = m_runCount; i-- > 0;) {
+        if (m_runs[i].texture == texture) return &m_runs[i];
+        if (m_runs[i].Overlaps(b)) break;
+    }
+    if (m_runCount == kMaxRuns) return nullptr;
+    Run& run = m_runs[m_runCount++];
+    run.texture = texture;
+    if (m_addRefTextures) texture->AddRef();
+    return &run;
+}
 
 void Sprite::SetStates(DWORD flags) {
     IDirect3DDevice9* d = m_device;
@@ -154,11 +213,9 @@ HRESULT Sprite::Draw(IDirect3DTexture9* texture, const RECT* srcRect, const D3DX
     r.bottom = std::clamp(r.bottom, 0, th);
     if (r.right <= r.left || r.bottom <= r.top) return S_OK;
 
-    if (texture != m_batchTexture || m_batch.size() >= 6 * kMaxQuadsPerDraw) {
+    if (m_queued >= kMaxQuadsPerDraw) {
         hr = Flush();
         if (FAILED(hr)) return hr;
-        m_batchTexture = texture;
-        if (m_addRefTextures) texture->AddRef();
     }
     float x0 = 0.0f, y0 = 0.0f, z = 0.0f;
     if (center) {
@@ -178,28 +235,36 @@ HRESULT Sprite::Draw(IDirect3DTexture9* texture, const RECT* srcRect, const D3DX
     const float v1 = static_cast<float>(r.bottom) / static_cast<float>(th);
     const SpriteVertex tl = Corner(x0, y0, z, color, u0, v0), tr = Corner(x1, y0, z, color, u1, v0);
     const SpriteVertex br = Corner(x1, y1, z, color, u1, v1), bl = Corner(x0, y1, z, color, u0, v1);
-    m_batch.push_back(tl);
-    m_batch.push_back(tr);
-    m_batch.push_back(br);
-    m_batch.push_back(tl);
-    m_batch.push_back(br);
-    m_batch.push_back(bl);
+    const Bounds bounds{std::min({tl.x, tr.x, br.x, bl.x}), std::min({tl.y, tr.y, br.y, bl.y}),
+                        std::max({tl.x, tr.x, br.x, bl.x}), std::max({tl.y, tr.y, br.y, bl.y})};
+    Run* run = RunFor(texture, bounds);
+    if (!run) {
+        hr = Flush();
+        if (FAILED(hr)) return hr;
+        run = RunFor(texture, bounds);
+    }
+    if (run->quads.empty())
+        run->all = bounds;
+    else
+        run->all.Add(bounds);
+    run->quads.push_back(bounds);
+    for (const SpriteVertex& v : {tl, tr, br, tl, br, bl}) run->vertices.push_back(v);
+    ++m_queued;
     return S_OK;
 }
 
 HRESULT Sprite::Flush() {
     if (!m_begun) return D3DERR_INVALIDCALL;
-    if (m_batch.empty()) {
-        DropBatchTexture();
-        return S_OK;
+    HRESULT hr = S_OK;
+    if (m_runCount > 0) hr = m_device->SetFVF(kSpriteFvf);
+    for (size_t i = 0; i < m_runCount && SUCCEEDED(hr); ++i) {
+        const Run& run = m_runs[i];
+        hr = m_device->SetTexture(0, run.texture);
+        if (SUCCEEDED(hr))
+            hr = m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(run.vertices.size() / 3),
+                                           run.vertices.data(), sizeof(SpriteVertex));
     }
-    HRESULT hr = m_device->SetFVF(kSpriteFvf);
-    if (SUCCEEDED(hr)) hr = m_device->SetTexture(0, m_batchTexture);
-    if (SUCCEEDED(hr))
-        hr = m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(m_batch.size() / 3), m_batch.data(),
-                                       sizeof(SpriteVertex));
-    m_batch.clear();
-    DropBatchTexture();
+    DropRuns();
     return hr;
 }
 

@@ -1,11 +1,14 @@
 // The sprite: textured, coloured rectangles drawn in back-buffer pixels, in
 // batches.
 //
-// Between Begin and End, Draw queues a rectangle of a texture; every run of
-// rectangles with the same texture becomes one draw of the device's
-// pre-transformed path (D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, triangle
-// list), issued when the texture changes, at Flush and at End. The batch
-// buffer is kept and reused, so steady drawing allocates nothing.
+// Between Begin and End, Draw queues a rectangle of a texture; the queue is
+// drawn at Flush and at End, one draw of the device's pre-transformed path
+// (D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, triangle list) per run of
+// one texture. A rectangle joins the latest run of its texture when no
+// rectangle queued after that run overlaps it (so a dialog's faces and texts
+// take two draws, not two per control); otherwise it opens a new run, and
+// where rectangles overlap they are drawn in the order of the calls. The
+// batch buffers are kept and reused, so steady drawing allocates nothing.
 //
 // Where a rectangle lands: its corners (0, 0) ... (w, h) (the source
 // rectangle's size), minus the centre (or nothing), plus the position (or

@@ -5,13 +5,13 @@
 
 #include "platform/base/ascii.h"
 #include "platform/base/file_read.h"
+#include "platform/formats/text_tokenizer_internal.h"
 
 namespace {
 
-struct ParseError {
-    int line;
-    std::string message;
-};
+using ParseError = platform_detail::TextParseError;
+using platform_detail::IsTextDigit;
+using platform_detail::IsTextNameStart;
 
 enum class Tok { End, Name, Open /* << */, LBrace, RBrace, Equals, Semicolon, Other };
 
@@ -23,74 +23,75 @@ struct Token {
     std::string Describe() const { return kind == Tok::End ? "end of file" : QuotedExcerpt(text); }
 };
 
-bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
+bool IsNameChar(char c) { return IsTextNameStart(c) || IsTextDigit(c); }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+// "//" and "/* */" comments.
+constexpr platform_detail::TextSyntax kEffectSyntax = {IsNameChar, false, true};
+constexpr platform_detail::TextPunctuation<Tok> kPunctuation[] = {
+    {'{', Tok::LBrace}, {'}', Tok::RBrace}, {'=', Tok::Equals}, {';', Tok::Semicolon}};
+
+// The text after a byte-order mark.
+size_t ByteOrderMarkLength(const char* text, size_t size) {
+    return size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+}
 
 class Lexer {
 public:
-    Lexer(const char* text, size_t size) : m_p(text), m_end(text + size) {
-        if (size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) m_p += 3;
-    }
+    Lexer(const char* text, size_t size)
+        : m_text(text + ByteOrderMarkLength(text, size), size - ByteOrderMarkLength(text, size), kEffectSyntax) {}
 
     Token Next() {
-        SkipSpaceAndComments();
+        m_text.SkipSpace();
         Token t;
-        t.line = m_line;
-        if (m_p >= m_end) return t;
-        const char* b = m_p;
-        char c = *m_p;
-        if (IsNameStart(c)) {
-            while (m_p < m_end && IsNameChar(*m_p)) ++m_p;
+        t.line = m_text.Line();
+        if (m_text.AtEnd()) return t;
+        const char* b = m_text.Position();
+        const char c = m_text.Current();
+        if (IsTextNameStart(c)) {
+            m_text.ScanName();
             t.kind = Tok::Name;
-        } else if (c == '<' && m_p + 1 < m_end && m_p[1] == '<') {
-            m_p += 2;
+        } else if (m_text.At("<<")) {
+            m_text.Advance(2);
             t.kind = Tok::Open;
-        } else if (c == '{') {
-            ++m_p;
-            t.kind = Tok::LBrace;
-        } else if (c == '}') {
-            ++m_p;
-            t.kind = Tok::RBrace;
-        } else if (c == '=') {
-            ++m_p;
-            t.kind = Tok::Equals;
-        } else if (c == ';') {
-            ++m_p;
-            t.kind = Tok::Semicolon;
         } else {
-            // One character, or a run of name characters (e.g. "1abc") for a readable message.
-            ++m_p;
-            while (m_p < m_end && IsNameChar(*m_p) && IsNameChar(c)) ++m_p;
-            t.kind = Tok::Other;
+            t.kind = platform_detail::PunctuationKind(kPunctuation, c, Tok::Other);
+            // One character, or a run of name characters (e.g. "1abc") for a
+            // readable message.
+            if (t.kind == Tok::Other && IsNameChar(c))
+                m_text.ScanName();
+            else
+                m_text.Advance(1);
         }
-        t.text.assign(b, m_p);
+        t.text.assign(b, m_text.Position());
         return t;
     }
 
     // After "<<": the rest of the line must be blank (or a // comment); the
     // block runs to the first line whose only non-blank text is ">>".
     std::string CodeBlock(int openLine, int* firstLine) {
-        const char* p = m_p;
-        while (p < m_end && IsBlank(*p)) ++p;
-        if (p < m_end && *p != '\n' && !(*p == '/' && p + 1 < m_end && p[1] == '/'))
+        const char* textEnd = m_text.End();
+        int line = m_text.Line();
+        const char* p = m_text.Position();
+        while (p < textEnd && IsBlank(*p)) ++p;
+        if (p < textEnd && *p != '\n' && !(*p == '/' && p + 1 < textEnd && p[1] == '/'))
             throw ParseError{openLine, "unexpected text after '<<' (the code starts on the next line)"};
-        while (p < m_end && *p != '\n') ++p;
-        if (p >= m_end) throw ParseError{openLine, "code block has no closing '>>'"};
+        while (p < textEnd && *p != '\n') ++p;
+        if (p >= textEnd) throw ParseError{openLine, "code block has no closing '>>'"};
         ++p;
-        ++m_line;
-        *firstLine = m_line;
+        ++line;
+        *firstLine = line;
         std::string code;
         for (;;) {
-            if (p >= m_end) throw ParseError{openLine, "code block has no closing '>>'"};
-            const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(m_end - p)));
-            const char* e = lineEnd ? lineEnd : m_end;
+            if (p >= textEnd) throw ParseError{openLine, "code block has no closing '>>'"};
+            const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(textEnd - p)));
+            const char* e = lineEnd ? lineEnd : textEnd;
             const char* s = p;
             while (s < e && IsBlank(*s)) ++s;
             const char* t = e;
             while (t > s && IsBlank(t[-1])) --t;
             if (t - s == 2 && s[0] == '>' && s[1] == '>') {
-                m_p = e;  // the newline (if any) is consumed by the next token scan
+                m_text.Seek(e, line);  // the newline (if any) is consumed by the next token scan
                 return code;
             }
             const char* content = e;
@@ -99,42 +100,12 @@ public:
             code.push_back('\n');
             if (!lineEnd) throw ParseError{openLine, "code block has no closing '>>'"};
             p = lineEnd + 1;
-            ++m_line;
+            ++line;
         }
     }
 
 private:
-    void SkipSpaceAndComments() {
-        for (;;) {
-            while (m_p < m_end && (IsBlank(*m_p) || *m_p == '\n')) {
-                if (*m_p == '\n') ++m_line;
-                ++m_p;
-            }
-            if (m_p + 1 < m_end && m_p[0] == '/' && m_p[1] == '/') {
-                while (m_p < m_end && *m_p != '\n') ++m_p;
-                continue;
-            }
-            if (m_p + 1 < m_end && m_p[0] == '/' && m_p[1] == '*') {
-                int start = m_line;
-                m_p += 2;
-                for (;;) {
-                    if (m_p + 1 >= m_end) throw ParseError{start, "comment has no closing '*/'"};
-                    if (m_p[0] == '*' && m_p[1] == '/') {
-                        m_p += 2;
-                        break;
-                    }
-                    if (*m_p == '\n') ++m_line;
-                    ++m_p;
-                }
-                continue;
-            }
-            return;
-        }
-    }
-
-    const char* m_p;
-    const char* m_end;
-    int m_line = 1;
+    platform_detail::TextTokenizer m_text;
 };
 
 struct StateName {

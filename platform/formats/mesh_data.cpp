@@ -385,6 +385,105 @@ private:
     std::vector<uint8_t> m_added;
 };
 
+// The steps of MeshOptimize.
+
+// The new face order: by attribute (stable) when sorting, then, within each
+// run of equal attributes, the vertex-cache order.
+std::vector<uint32_t> NewFaceOrder(const std::vector<uint32_t>& idx, const std::vector<DWORD>& attr, DWORD F, DWORD V,
+                                   bool sort, bool cache) {
+    std::vector<uint32_t> order(F);
+    for (DWORD f = 0; f < F; ++f) order[f] = f;
+    if (sort) std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return attr[a] < attr[b]; });
+    if (cache) {
+        CacheOrderer orderer;
+        std::vector<int32_t> localOf(V, -1);
+        size_t start = 0;
+        while (start < F) {
+            size_t end = start + 1;
+            while (end < F && attr[order[end]] == attr[order[start]]) ++end;
+            orderer.Order(idx, &order[start], end - start, localOf);
+            start = end;
+        }
+    }
+    return order;
+}
+
+// The new vertex numbering: newOf[old] and oldOf[new].
+struct VertexNumbering {
+    std::vector<uint32_t> newOf;
+    std::vector<uint32_t> oldOf;
+
+    explicit VertexNumbering(DWORD V) : newOf(V, kNoAdjacentFace) { oldOf.reserve(V); }
+    void Append(uint32_t v) {
+        newOf[v] = static_cast<uint32_t>(oldOf.size());
+        oldOf.push_back(v);
+    }
+};
+
+// Renumbered: in the order the faces first use the vertices (the unused ones
+// last, unless compacted away). Else the used ones in their order when
+// compacting, or all as they are.
+VertexNumbering NumberVertices(const std::vector<uint32_t>& idx, const std::vector<uint32_t>& order, DWORD V,
+                               bool renumber, bool compact) {
+    VertexNumbering n(V);
+    if (renumber) {
+        for (uint32_t f : order)
+            for (int k = 0; k < 3; ++k) {
+                uint32_t v = idx[static_cast<size_t>(f) * 3 + k];
+                if (n.newOf[v] == kNoAdjacentFace) n.Append(v);
+            }
+        if (!compact)
+            for (uint32_t v = 0; v < V; ++v)
+                if (n.newOf[v] == kNoAdjacentFace) n.Append(v);
+    } else if (compact) {
+        std::vector<uint8_t> used(V, 0);
+        for (uint32_t v : idx) used[v] = 1;
+        for (uint32_t v = 0; v < V; ++v)
+            if (used[v]) n.Append(v);
+    } else {
+        for (uint32_t v = 0; v < V; ++v) n.Append(v);
+    }
+    return n;
+}
+
+// One entry per run of equal attributes of the sorted faces, with the range
+// of the new vertex numbers its faces use.
+std::vector<D3DXATTRIBUTERANGE> AttributeRanges(const std::vector<DWORD>& attributes, const std::vector<uint32_t>& idx,
+                                                const std::vector<uint32_t>& order,
+                                                const std::vector<uint32_t>& newOf) {
+    std::vector<D3DXATTRIBUTERANGE> table;
+    const DWORD F = static_cast<DWORD>(attributes.size());
+    DWORD start = 0;
+    while (start < F) {
+        DWORD end = start + 1;
+        while (end < F && attributes[end] == attributes[start]) ++end;
+        DWORD lo = 0xFFFFFFFFu, hi = 0;
+        for (DWORD f = start; f < end; ++f)
+            for (int k = 0; k < 3; ++k) {
+                DWORD v = newOf[idx[static_cast<size_t>(order[f]) * 3 + k]];
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+        table.push_back({attributes[start], start, end - start, lo, hi - lo + 1});
+        start = end;
+    }
+    return table;
+}
+
+// The adjacency of the new faces, in new face numbers.
+std::vector<DWORD> RemapAdjacency(const DWORD* adjacencyIn, const std::vector<uint32_t>& order) {
+    const DWORD F = static_cast<DWORD>(order.size());
+    std::vector<uint32_t> newFaceOf(F);
+    for (DWORD f = 0; f < F; ++f) newFaceOf[order[f]] = f;
+    std::vector<DWORD> adjacency(static_cast<size_t>(F) * 3);
+    for (DWORD f = 0; f < F; ++f)
+        for (int k = 0; k < 3; ++k) {
+            DWORD a = adjacencyIn[static_cast<size_t>(order[f]) * 3 + k];
+            adjacency[static_cast<size_t>(f) * 3 + k] = a < F ? newFaceOf[a] : kNoAdjacentFace;
+        }
+    return adjacency;
+}
+
 }  // namespace
 
 HRESULT MeshOptimize(MeshData* mesh, DWORD flags, const DWORD* adjacencyIn, DWORD* adjacencyOut, DWORD* faceRemap,
@@ -396,101 +495,27 @@ HRESULT MeshOptimize(MeshData* mesh, DWORD flags, const DWORD* adjacencyIn, DWOR
         const DWORD F = mesh->m_numFaces;
         const DWORD V = mesh->m_numVertices;
         const std::vector<uint32_t> idx = ReadIndices(*mesh);
-        const std::vector<DWORD>& attr = mesh->m_attributes;
         const bool sort = (flags & D3DXMESHOPT_ATTRSORT) != 0;
         const bool cache = (flags & D3DXMESHOPT_VERTEXCACHE) != 0;
         const bool compact = (flags & D3DXMESHOPT_COMPACT) != 0;
         const bool renumber = (sort || cache) && !(flags & D3DXMESHOPT_IGNOREVERTS);
 
-        // New face order.
-        std::vector<uint32_t> order(F);
-        for (DWORD f = 0; f < F; ++f) order[f] = f;
-        if (sort)
-            std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return attr[a] < attr[b]; });
-        if (cache) {
-            CacheOrderer orderer;
-            std::vector<int32_t> localOf(V, -1);
-            size_t start = 0;
-            while (start < F) {
-                size_t end = start + 1;
-                while (end < F && attr[order[end]] == attr[order[start]]) ++end;
-                orderer.Order(idx, &order[start], end - start, localOf);
-                start = end;
-            }
-        }
-
-        // New vertex numbering: newOf[old], oldOf[new].
-        std::vector<uint32_t> newOf(V, kNoAdjacentFace);
-        std::vector<uint32_t> oldOf;
-        oldOf.reserve(V);
-        if (renumber) {
-            for (uint32_t f : order)
-                for (int k = 0; k < 3; ++k) {
-                    uint32_t v = idx[static_cast<size_t>(f) * 3 + k];
-                    if (newOf[v] == kNoAdjacentFace) {
-                        newOf[v] = static_cast<uint32_t>(oldOf.size());
-                        oldOf.push_back(v);
-                    }
-                }
-            if (!compact)
-                for (uint32_t v = 0; v < V; ++v)
-                    if (newOf[v] == kNoAdjacentFace) {
-                        newOf[v] = static_cast<uint32_t>(oldOf.size());
-                        oldOf.push_back(v);
-                    }
-        } else if (compact) {
-            std::vector<uint8_t> used(V, 0);
-            for (uint32_t v : idx) used[v] = 1;
-            for (uint32_t v = 0; v < V; ++v)
-                if (used[v]) {
-                    newOf[v] = static_cast<uint32_t>(oldOf.size());
-                    oldOf.push_back(v);
-                }
-        } else {
-            for (uint32_t v = 0; v < V; ++v) {
-                newOf[v] = v;
-                oldOf.push_back(v);
-            }
-        }
-
+        // Everything new is built first; the commit below allocates nothing.
+        const std::vector<uint32_t> order = NewFaceOrder(idx, mesh->m_attributes, F, V, sort, cache);
+        const VertexNumbering numbering = NumberVertices(idx, order, V, renumber, compact);
+        const std::vector<uint32_t>& newOf = numbering.newOf;
+        const std::vector<uint32_t>& oldOf = numbering.oldOf;
         const size_t stride = mesh->m_stride;
         std::vector<uint8_t> vertices(oldOf.size() * stride);
         for (size_t v = 0; v < oldOf.size(); ++v)
             std::memcpy(&vertices[v * stride], &mesh->m_vertices[static_cast<size_t>(oldOf[v]) * stride], stride);
         std::vector<DWORD> attributes(F);
-        std::vector<uint32_t> newFaceOf(F);
-        for (DWORD f = 0; f < F; ++f) {
-            attributes[f] = attr[order[f]];
-            newFaceOf[order[f]] = f;
-        }
+        for (DWORD f = 0; f < F; ++f) attributes[f] = mesh->m_attributes[order[f]];
         std::vector<D3DXATTRIBUTERANGE> table;
-        if (sort) {
-            DWORD start = 0;
-            while (start < F) {
-                DWORD end = start + 1;
-                while (end < F && attributes[end] == attributes[start]) ++end;
-                DWORD lo = 0xFFFFFFFFu, hi = 0;
-                for (DWORD f = start; f < end; ++f)
-                    for (int k = 0; k < 3; ++k) {
-                        DWORD v = newOf[idx[static_cast<size_t>(order[f]) * 3 + k]];
-                        lo = std::min(lo, v);
-                        hi = std::max(hi, v);
-                    }
-                table.push_back({attributes[start], start, end - start, lo, hi - lo + 1});
-                start = end;
-            }
-        }
+        if (sort) table = AttributeRanges(attributes, idx, order, newOf);
         std::vector<DWORD> adjacency;
-        if (adjacencyOut) {
-            adjacency.resize(static_cast<size_t>(F) * 3);
-            for (DWORD f = 0; f < F; ++f)
-                for (int k = 0; k < 3; ++k) {
-                    DWORD a = adjacencyIn[static_cast<size_t>(order[f]) * 3 + k];
-                    adjacency[static_cast<size_t>(f) * 3 + k] = a < F ? newFaceOf[a] : kNoAdjacentFace;
-                }
-        }
+        if (adjacencyOut) adjacency = RemapAdjacency(adjacencyIn, order);
 
-        // Commit (nothing below allocates).
         mesh->m_vertices.swap(vertices);
         mesh->m_numVertices = static_cast<DWORD>(oldOf.size());
         for (DWORD f = 0; f < F; ++f)

@@ -8,6 +8,7 @@
 
 #include "platform/base/ascii.h"
 #include "platform/base/file_read.h"
+#include "platform/formats/text_tokenizer_internal.h"
 
 namespace {
 
@@ -43,18 +44,20 @@ struct Token {
 };
 
 // Thrown inside the parser only; turned into a result code at the boundary.
-struct ParseError {
-    int line;
-    std::string message;
-};
+using ParseError = platform_detail::TextParseError;
+using platform_detail::IsTextDigit;
+using platform_detail::IsTextNameStart;
 
-bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsNameChar(char c) { return IsTextNameStart(c) || IsTextDigit(c) || c == '-' || c == '.'; }
+
+// Names may hold '-' and '.'; '#' and "//" start comments.
+constexpr platform_detail::TextSyntax kXFileSyntax = {IsNameChar, true, false};
+constexpr platform_detail::TextPunctuation<Tok> kPunctuation[] = {
+    {'{', Tok::LBrace}, {'}', Tok::RBrace}, {',', Tok::Separator}, {';', Tok::Separator}};
 
 class Lexer {
 public:
-    Lexer(const char* data, size_t size) : m_p(data), m_end(data + size) {}
+    Lexer(const char* data, size_t size) : m_text(data, size, kXFileSyntax) {}
 
     const Token& Peek() {
         if (!m_hasPeek) {
@@ -69,75 +72,39 @@ public:
         return t;
     }
     // Bytes not yet consumed: the bound for every count read from the file.
-    size_t Remaining() const { return static_cast<size_t>(m_end - m_p); }
-    int Line() const { return m_hasPeek ? m_peek.line : m_line; }
-    void SkipLine() {
-        while (m_p < m_end && *m_p != '\n') ++m_p;
-    }
+    size_t Remaining() const { return static_cast<size_t>(m_text.End() - m_text.Position()); }
+    int Line() const { return m_hasPeek ? m_peek.line : m_text.Line(); }
+    void SkipLine() { m_text.SkipLine(); }
 
 private:
     Token Scan() {
-        for (;;) {
-            while (m_p < m_end &&
-                   (*m_p == ' ' || *m_p == '\t' || *m_p == '\r' || *m_p == '\n' || *m_p == '\f' || *m_p == '\v')) {
-                if (*m_p == '\n') ++m_line;
-                ++m_p;
-            }
-            if (m_p >= m_end) return Token{Tok::End, m_end, 0, m_line};
-            if (*m_p == '#' || (*m_p == '/' && m_p + 1 < m_end && m_p[1] == '/')) {
-                SkipLine();
-                continue;
-            }
-            break;
-        }
+        m_text.SkipSpace();
         Token t;
-        t.begin = m_p;
-        t.line = m_line;
-        char c = *m_p;
-        if (IsNameStart(c)) {
-            while (m_p < m_end && IsNameChar(*m_p)) ++m_p;
+        t.begin = m_text.Position();
+        t.line = m_text.Line();
+        if (m_text.AtEnd()) return Token{Tok::End, m_text.End(), 0, t.line};
+        const char c = m_text.Current();
+        if (IsTextNameStart(c)) {
+            m_text.ScanName();
             t.kind = Tok::Name;
-        } else if (IsDigit(c) || c == '-' || c == '+' || c == '.') {
-            ++m_p;
-            while (m_p < m_end && (IsDigit(*m_p) || *m_p == '.' || *m_p == 'e' || *m_p == 'E' ||
-                                   ((*m_p == '-' || *m_p == '+') && (m_p[-1] == 'e' || m_p[-1] == 'E'))))
-                ++m_p;
+        } else if (IsTextDigit(c) || c == '-' || c == '+' || c == '.') {
+            m_text.ScanNumber();
             t.kind = Tok::Number;
         } else if (c == '"') {
-            SkipDelimited('"', t.line, "unterminated string");
+            m_text.SkipDelimited('"', "unterminated string");
             t.kind = Tok::String;
         } else if (c == '<') {
-            SkipDelimited('>', t.line, "unterminated <identifier>");
+            m_text.SkipDelimited('>', "unterminated <identifier>");
             t.kind = Tok::Guid;
-        } else if (c == '{') {
-            ++m_p;
-            t.kind = Tok::LBrace;
-        } else if (c == '}') {
-            ++m_p;
-            t.kind = Tok::RBrace;
-        } else if (c == ',' || c == ';') {
-            ++m_p;
-            t.kind = Tok::Separator;
         } else {
-            ++m_p;
-            t.kind = Tok::Other;
+            m_text.Advance(1);
+            t.kind = platform_detail::PunctuationKind(kPunctuation, c, Tok::Other);
         }
-        t.length = static_cast<size_t>(m_p - t.begin);
+        t.length = static_cast<size_t>(m_text.Position() - t.begin);
         return t;
     }
 
-    // From an opening character past its closing one, which must stand on
-    // the same line.
-    void SkipDelimited(char close, int line, const char* unterminated) {
-        ++m_p;
-        while (m_p < m_end && *m_p != close && *m_p != '\n') ++m_p;
-        if (m_p >= m_end || *m_p != close) throw ParseError{line, unterminated};
-        ++m_p;
-    }
-
-    const char* m_p;
-    const char* m_end;
-    int m_line = 1;
+    platform_detail::TextTokenizer m_text;
     Token m_peek;
     bool m_hasPeek = false;
 };

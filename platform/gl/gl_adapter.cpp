@@ -18,6 +18,8 @@
 #include "platform/window/window.h"
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -156,6 +158,16 @@ void ProbeFormats(GlCaps* caps) {
 // own globals; once SDL unloads the driver at exit, that memory would be
 // reported as leaked from frames no one can name.
 void LeakCheckWhileDriverLoaded() { __lsan_do_leak_check(); }
+
+// SDL unloads the GL library with its last GL window, and the driver goes
+// with it where the program does not link the library itself (EGL, on the
+// offscreen driver). Sanitizer builds keep every module loaded once a context
+// exists, so that the leak check can still name the driver.
+int PinModule(dl_phdr_info* info, size_t, void*) {
+    if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
 #endif
 
 GlCaps RunProbe() {
@@ -183,6 +195,9 @@ GlCaps RunProbe() {
         SDL_DestroyWindow(window);
         return caps;
     }
+#if defined(__SANITIZE_ADDRESS__)
+    dl_iterate_phdr(&PinModule, nullptr);
+#endif
     const char* missing = nullptr;
     if (!GlLoadFunctions(&missing)) {
         caps.failure = std::string("OpenGL entry point missing: ") + (missing ? missing : "?");

@@ -69,7 +69,7 @@ HRESULT GlDevice::Init(const D3DPRESENT_PARAMETERS& pp) {
         return D3DERR_NOTAVAILABLE;
     }
     if (!MakeCurrent() || !GlLoadFunctions(nullptr)) return D3DERR_NOTAVAILABLE;
-    if (!BuildBuiltinPrograms()) return D3DERR_DRIVERINTERNALERROR;
+    if (!BuildBuiltinProgram(0)) return D3DERR_DRIVERINTERNALERROR;
 
     glGenVertexArrays(1, &m_vao);
     glGenVertexArrays(1, &m_builtinVao);

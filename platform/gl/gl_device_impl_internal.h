@@ -19,7 +19,10 @@
 
 namespace platform_detail {
 
-constexpr size_t kStreamBufferSize = 4u << 20;
+// The stream buffer's first size. Every byte of it becomes resident as the
+// ring goes round; a frame of the program writes far less than half of it,
+// and a draw larger than half of it makes it grow.
+constexpr size_t kStreamBufferSize = 1u << 20;
 
 // Pre-transformed vertices are converted to this layout on their way into
 // the stream buffer; `stage` carries texture stage 0's setup, so consecutive
@@ -212,7 +215,10 @@ private:
         // Not every system lets the interval be chosen; drawing goes on.
         SDL_GL_SetSwapInterval(pp.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     }
-    bool BuildBuiltinPrograms();
+    // Builds the built-in program, smooth (0) or flat (1). The smooth one is
+    // built with the device; the flat one at its first draw (the driver
+    // compiles every program, and few callers ever shade flat).
+    bool BuildBuiltinProgram(int flat);
 
     void BindDrawFbo(GLuint fbo) {
         if (m_shadow.drawFbo != fbo) {

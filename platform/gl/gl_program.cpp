@@ -209,23 +209,21 @@ TlLayout TlLayoutOf(const std::vector<D3DVERTEXELEMENT9>& elements) {
     return layout;
 }
 
-bool GlDevice::BuildBuiltinPrograms() {
-    for (int flat = 0; flat < 2; ++flat) {
-        std::string vs =
-            std::string(kGlVertexPrologue) + (flat ? "#define FLAT\n" : "") + kBuiltinVertex + kGlVertexEpilogue;
-        std::string fs = std::string(kGlFragmentPrologue) + (flat ? "#define FLAT\n" : "") + kBuiltinFragment;
-        std::string log;
-        BuiltinProgram& b = m_builtin[flat];
-        b.program = GlBuildProgram(vs.c_str(), fs.c_str(), &log);
-        if (!b.program) {
-            std::fprintf(stderr, "3-D device: built-in shader: %s\n", log.c_str());
-            return false;
-        }
-        b.viewport = glGetUniformLocation(b.program, "u_viewport");
-        b.alphaTest = glGetUniformLocation(b.program, "u_alphaTest");
-        UseProgram(b.program);
-        glUniform1i(glGetUniformLocation(b.program, "u_texture"), 0);
+bool GlDevice::BuildBuiltinProgram(int flat) {
+    std::string vs =
+        std::string(kGlVertexPrologue) + (flat ? "#define FLAT\n" : "") + kBuiltinVertex + kGlVertexEpilogue;
+    std::string fs = std::string(kGlFragmentPrologue) + (flat ? "#define FLAT\n" : "") + kBuiltinFragment;
+    std::string log;
+    BuiltinProgram& b = m_builtin[flat];
+    b.program = GlBuildProgram(vs.c_str(), fs.c_str(), &log);
+    if (!b.program) {
+        std::fprintf(stderr, "3-D device: built-in shader: %s\n", log.c_str());
+        return false;
     }
+    b.viewport = glGetUniformLocation(b.program, "u_viewport");
+    b.alphaTest = glGetUniformLocation(b.program, "u_alphaTest");
+    UseProgram(b.program);
+    glUniform1i(glGetUniformLocation(b.program, "u_texture"), 0);
     return true;
 }
 

@@ -337,7 +337,9 @@ HRESULT GlDevice::PrepareDraw(bool pretransformed) {
     if (m_sampDirty) ApplySamplers();
     const DeviceState& st = State();
     if (pretransformed) {
-        BuiltinProgram& b = m_builtin[st.rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? 1 : 0];
+        const int flat = st.rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? 1 : 0;
+        BuiltinProgram& b = m_builtin[flat];
+        if (!b.program && !BuildBuiltinProgram(flat)) return D3DERR_DRIVERINTERNALERROR;
         UseProgram(b.program);
         const D3DVIEWPORT9& vp = st.viewport;
         const float viewport[4] = {static_cast<float>(vp.X), static_cast<float>(vp.Y),

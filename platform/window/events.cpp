@@ -101,11 +101,7 @@ bool VideoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
 HWND Alive(HWND w) { return Lookup(w) ? w : nullptr; }
 
-bool LiveGlobalMouse() {
-    if (!VideoUp()) return false;
-    const char* d = SDL_GetCurrentVideoDriver();
-    return d != nullptr && std::strcmp(d, "offscreen") != 0 && std::strcmp(d, "dummy") != 0;
-}
+bool LiveGlobalMouse() { return VideoUp() && !HeadlessVideoDriver(); }
 
 bool ModifierDown(UINT left, UINT right, SDL_Scancode l, SDL_Scancode r) {
     if (RecordedKeyDown(left) || RecordedKeyDown(right)) return true;

@@ -15,6 +15,7 @@
 #include "platform/window/sdl_window_internal.h"
 #include "platform/window/system.h"
 #include "platform/window/window.h"
+#include "platform/window/window_internal.h"
 
 namespace {
 
@@ -24,12 +25,7 @@ constexpr UINT kReferenceWarningType = 0xFFFFFFFFu;
 bool CanShowBoxes() {
     const char* off = std::getenv("TREVOLIA_NO_MESSAGE_BOXES");
     if (off != nullptr && *off != 0 && std::strcmp(off, "0") != 0) return false;
-    if (SDL_WasInit(SDL_INIT_VIDEO)) {
-        const char* driver = SDL_GetCurrentVideoDriver();
-        if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-            return false;
-        }
-    }
+    if (platform_detail::HeadlessVideoDriver()) return false;
     const char* x = std::getenv("DISPLAY");
     const char* wl = std::getenv("WAYLAND_DISPLAY");
     return (x != nullptr && *x != 0) || (wl != nullptr && *wl != 0);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/file_write.h"
 #include "platform/base/format.h"
 #include "platform/window/system.h"
 
@@ -134,17 +135,6 @@ bool MakeDirectories(const std::string& dir) {
     return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool WriteFully(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 bool Fail(const std::string& what, const std::string& path, int err) {
     std::string line = "Settings: cannot " + what + " \"" + path + "\": " + std::strerror(err) + "\n";
     OutputDebugStringA(line.c_str());
@@ -193,34 +183,10 @@ bool SettingsWriteDword(const wchar_t* keyPath, const wchar_t* valueName, DWORD 
         content += WideToUtf8(v.key) + "\t" + WideToUtf8(v.name) + "\t" + std::to_string(v.value) + "\n";
     }
 
-    std::string path = dir + "/settings.txt";
-    std::string temp = path + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back(0);
-    int fd = mkstemp(name.data());
-    if (fd < 0) return Fail("write to the settings folder", dir, errno);
-    fchmod(fd, 0600);
-    if (!WriteFully(fd, content) || fsync(fd) != 0) {
-        int err = errno;
-        close(fd);
-        unlink(name.data());
-        return Fail("write", name.data(), err);
-    }
-    if (close(fd) != 0) {
-        int err = errno;
-        unlink(name.data());
-        return Fail("write", name.data(), err);
-    }
-    if (rename(name.data(), path.c_str()) != 0) {
-        int err = errno;
-        unlink(name.data());
-        return Fail("replace", path, err);
-    }
-    // Make the rename itself durable.
-    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
+    std::string error;
+    if (!WriteFileWhole(dir + "/settings.txt", content.data(), content.size(), 0600, &error)) {
+        OutputDebugStringA(("Settings: " + error + "\n").c_str());
+        return false;
     }
     return true;
 }

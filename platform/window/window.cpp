@@ -190,11 +190,12 @@ using namespace platform_detail;
 
 namespace {
 
-// At exit: windows still open are destroyed and SDL is shut down, which also
-// closes its connections to the display and the session bus. Calls into SDL
-// after this (such as deleting a GL context) find it stopped and do nothing.
+// At exit: SDL is shut down, which destroys the windows still open and
+// closes its connections to the display and the session bus. As at the end
+// of any process, the windows go without WM_DESTROY: no window procedure
+// runs while the program's objects are being destroyed. Calls into SDL after
+// this (such as deleting a GL context) find it stopped and do nothing.
 void ShutDownVideo() {
-    for (HWND w : AllWindows()) DestroyWindow(w);
     g_system.videoReady = false;
     SDL_Quit();
 }
@@ -210,6 +211,7 @@ bool PlatformInitVideo() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // A click that activates the window is also a click into it.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SkipUnreachableWayland();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         OutputDebugStringA("Platform: the video system cannot start: ");
         OutputDebugStringA(SDL_GetError());
@@ -217,6 +219,7 @@ bool PlatformInitVideo() {
         return false;
     }
     g_system.videoReady = true;
+    WatchDisplayConnection();
     static bool cleanupRegistered = false;
     if (!cleanupRegistered) {
         cleanupRegistered = true;

@@ -7,6 +7,8 @@
 // procedure when the framework dispatches them.
 #pragma once
 
+#include <string>
+
 #include "platform/base/result.h"
 #include "platform/base/types.h"
 
@@ -325,6 +327,20 @@ HWND GetForegroundWindow();
 HINSTANCE GetModuleHandleW(const wchar_t* moduleName);  // null name: the program
 HICON ExtractIconW(HINSTANCE instance, const wchar_t* file, UINT index);
 bool InvalidateRect(HWND window, const RECT* rect, bool erase);  // queues WM_PAINT
+
+// --- display ---------------------------------------------------------------------
+
+// Whether windows appear on a display someone sees. False when there is no X
+// server or Wayland compositor to talk to: SDL then falls back to its
+// offscreen driver, where windows draw unseen (as they do on the dummy
+// driver). Starts the video system when it has not started.
+bool PlatformHasDisplay();
+// Why there is none, for a message: "DISPLAY is not set", "cannot open the
+// display :1", "SDL_VIDEODRIVER is offscreen".
+std::string PlatformNoDisplayReason();
+// Losing the connection to the X server ends the process at once with exit
+// code 1 and the line "<program>: lost the connection to the display :1 (the
+// X server closed it or stopped)" on standard error; nothing else runs.
 
 // --- monitors ------------------------------------------------------------------
 

@@ -66,6 +66,15 @@ void ClientSize(const PlatformWindow* w, int* width, int* height);
 // Records the restored-state outer rectangle from the current geometry.
 void RememberNormalRect(PlatformWindow* w);
 
+// Whether SDL runs its offscreen or dummy driver: windows nobody sees.
+bool HeadlessVideoDriver();
+// Leaves Wayland out of SDL's drivers where no compositor can be named.
+// Called before the video system starts.
+void SkipUnreachableWayland();
+// Installs the handler that ends the process when the X connection is lost
+// (on the x11 driver; see display.cpp). Called once the video system runs.
+void WatchDisplayConnection();
+
 // Sends WM_SIZE / WM_MOVE when the window's state, client size or position
 // differs from what was last reported (SDL reports one change several times).
 // send: call the window procedure now (as the window calls do), else queue.

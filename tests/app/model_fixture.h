@@ -43,6 +43,17 @@ inline void PutFaces(const Faces& f) {
         for (int32_t j = 0; j < kFaceSlotCount; ++j) CubeletFaces(k)[j] = f.slot[k][j];
 }
 
+// The solved cube of the data files: slot j of every cubelet has colour j.
+inline void PutSolvedCube() {
+    for (int32_t k = 0; k < kCubeletCount; ++k)
+        for (int32_t j = 0; j < kFaceSlotCount; ++j) {
+            FaceMaterial m{};
+            m.Diffuse = {static_cast<float>(j) / 6.0f, 0.5f, 0.25f, 1.0f};
+            CubeletFaces(k)[j] = m;
+            g_InitialMaterials[k][j] = m;
+        }
+}
+
 inline D3DXMATRIX Identity() {
     D3DXMATRIX m;
     D3DXMatrixIdentity(&m);

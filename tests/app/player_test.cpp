@@ -15,18 +15,8 @@
 namespace {
 
 using model_test::Faces;
+using model_test::PutSolvedCube;
 using model_test::TakeFaces;
-
-// The solved cube of the data files: slot j of every cubelet has colour j.
-void PutSolvedCube() {
-    for (int32_t k = 0; k < kCubeletCount; ++k)
-        for (int32_t j = 0; j < kFaceSlotCount; ++j) {
-            FaceMaterial m{};
-            m.Diffuse = {static_cast<float>(j) / 6.0f, 0.5f, 0.25f, 1.0f};
-            CubeletFaces(k)[j] = m;
-            g_InitialMaterials[k][j] = m;
-        }
-}
 
 class PlayerTest : public ::testing::Test {
 protected:

@@ -24,6 +24,7 @@
 
 #include "platform/formats/image.h"
 #include "support/private_display.h"
+#include "support/xdotool.h"
 
 extern char** environ;
 
@@ -226,16 +227,7 @@ TEST_F(ProgramTest, HelpListsEveryOptionAndUnknownOnesAreReported) {
     EXPECT_TRUE(fs::exists(dir_ / "s.png"));
 }
 
-// xdotool on the program's window: returns its output.
-std::string Xdotool(const std::string& args) {
-    std::string out;
-    FILE* p = popen(("xdotool " + args + " 2>/dev/null").c_str(), "r");
-    if (p == nullptr) return out;
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-    return out;
-}
+using test_support::Xdotool;
 
 // How long one step of a user's session may take on a busy machine: a test
 // waits for what it needs to see, never for a fixed time, and gives up only

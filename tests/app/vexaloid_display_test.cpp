@@ -15,6 +15,8 @@
 
 #include "app/model/cube_state.h"
 #include "app/model/hud_state.h"
+#include "app/model/solution_player.h"
+#include "app/model/solved_check.h"
 #include "app/model/turn_animation.h"
 #include "app/program/vexaloid.h"
 #include "platform/base/format.h"
@@ -151,19 +153,22 @@ TEST(VexaloidProgram, FontsFollowTheBackBufferAndTheLightFollowsTheCamera) {
     EXPECT_TRUE(bInitialAreTheMeshes);
 }
 
-// The boxes of the moves line and of the solved line as drawn now.
-void HudBoxes(RECT* pMoves, RECT* pSolved) {
+// The boxes of the moves line and of the solved line as drawn now, and the
+// top of the line of a solution playing below them.
+void HudBoxes(RECT* pMoves, RECT* pSolved, LONG* pSolvingTop) {
     std::swprintf(g_strSolvedText, kHudTextLength, L"solved in 1min 23s with 45 moves");
     *pMoves = HudTextBox(m_pFont2, g_strMovesText, HudGridPoint(BildBreite, BildHoehe, 20, 80));
     *pSolved = HudTextBox(m_pFont, g_strSolvedText, SolvedLinePoint());
+    *pSolvingTop = SolvingLinePoint().y;
     g_strSolvedText[0] = L'\0';
 }
 
 TEST(VexaloidProgram, AtTheSmallestSizeTheSolvedLineIsClearOfTheMovesLine) {
     REQUIRE_DISPLAY();
     RECT moves{}, solved{};
+    LONG solvingTop = 0;
     const int rc = RunProgram(3, {}, [&](int n) {
-        if (n == 3) HudBoxes(&moves, &solved);
+        if (n == 3) HudBoxes(&moves, &solved, &solvingTop);
     });
     ASSERT_EQ(rc, 0);
     ASSERT_EQ(BildHoehe, 480.0f);
@@ -172,6 +177,7 @@ TEST(VexaloidProgram, AtTheSmallestSizeTheSolvedLineIsClearOfTheMovesLine) {
     EXPECT_GE(solved.top, moves.bottom) << "moves " << moves.top << ".." << moves.bottom;
     EXPECT_EQ(solved.left, moves.left);
     EXPECT_LT(solved.bottom, 480);
+    EXPECT_GE(solvingTop, solved.bottom);
 }
 
 TEST(VexaloidProgram, ResizeKeepsTheGameAndScalesTheHud) {
@@ -211,6 +217,48 @@ TEST(VexaloidProgram, ResizeKeepsTheGameAndScalesTheHud) {
     EXPECT_EQ(lines.Height, 75);  // 600 / 8
     EXPECT_EQ(hudAt.x, 630);      // 800 - 170
     EXPECT_EQ(hudAt.y, 0);
+}
+
+TEST(VexaloidProgram, MixThenF5SolvesTheCube) {
+    REQUIRE_DISPLAY();
+    bool bMixed = false;
+    int nLength = -1, nSolvedAt = -1, nMovesWhenSolved = -1;
+    std::wstring strSolving;
+    // Clicks and the key go through the window's messages; time advances by
+    // 0.05 s a frame. Once every side is one colour the window is closed;
+    // frame 4000 is only the deadline.
+    const int rc = RunProgram(4000, {L"-constantframetime:0.05"}, [&](int n) {
+        const HWND hWnd = FWGetHWND();
+        if (n == 3) {
+            PostMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(400, 45));  // Mix at (335, 34)
+            PostMessageW(hWnd, WM_LBUTTONUP, 0, MAKELPARAM(400, 45));
+        }
+        if (n == 6) {
+            bMixed = !IsCubeSolved() && g_nMoves == 0;
+            g_fTurnSpeed = 10.125f;
+            PostMessageW(hWnd, WM_KEYDOWN, 0x74, 0);  // F5
+            PostMessageW(hWnd, WM_KEYUP, 0x74, 0);
+        }
+        if (n == 9) {
+            nLength = SolutionPlayerLength();
+            wchar_t strText[kHudTextLength];
+            FormatSolvingText(strText);
+            strSolving = strText;
+        }
+        if (n > 9 && nSolvedAt < 0 && !g_bTurning && IsCubeSolved()) {
+            nSolvedAt = n;
+            nMovesWhenSolved = g_nMoves;
+            PostMessageW(hWnd, WM_CLOSE, 0, 0);
+        }
+    });
+    ASSERT_EQ(rc, 0);
+    EXPECT_TRUE(bMixed);
+    EXPECT_GT(nLength, 0);
+    EXPECT_LE(nLength, kMaxSolutionQuarterTurns);
+    EXPECT_EQ(strSolving.rfind(L"solving: ", 0), 0u) << strSolving.c_str();
+    EXPECT_GT(nSolvedAt, 0) << "every side one colour before the deadline";
+    EXPECT_EQ(nMovesWhenSolved, nLength) << "one move per quarter turn of the solution";
+    EXPECT_STREQ(g_strSolvedText, L"");
 }
 
 }  // namespace

@@ -312,6 +312,24 @@ TEST_F(FWTest, CheckedCallsTraceFileLineAndCallText) {
     EXPECT_EQ(DebugText(), expected);
 }
 
+HRESULT CheckedCallsAsText(int* pSteps) {
+    HRESULT hr;
+    FW_CHECK_AS(FailWith(E_FAIL), L"m_Cube[k].Thing( 1 )");
+    ++*pSteps;
+    FW_CHECK_RETURN_AS(FailWith(E_OUTOFMEMORY), L"m_Cube[i].Other()");
+    ++*pSteps;
+    return S_OK;
+}
+
+TEST_F(FWTest, CheckedCallsAsTextTraceTheGivenTextInsteadOfTheCall) {
+    int steps = 0;
+    EXPECT_EQ(CheckedCallsAsText(&steps), E_OUTOFMEMORY);
+    EXPECT_EQ(steps, 1);
+    EXPECT_NE(DebugText().find(L"m_Cube[k].Thing( 1 ) hr=E_FAIL (0x80004005)\n"), std::wstring::npos);
+    EXPECT_NE(DebugText().find(L"m_Cube[i].Other() hr=E_OUTOFMEMORY (0x8007000e)\n"), std::wstring::npos);
+    EXPECT_EQ(DebugText().find(L"FailWith"), std::wstring::npos) << WideToUtf8(DebugText());
+}
+
 TEST_F(FWTest, DebugStringIsCutAt511Characters) {
     std::wstring longText(600, L'x');
     FWOutputDebugString(L"%s", longText.c_str());

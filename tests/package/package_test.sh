@@ -30,6 +30,9 @@ for size in 48 128 256; do
     [ -s "$work/root/usr/share/icons/hicolor/${size}x${size}/apps/org.trevolia.Trevolia.png" ] || { echo "icon $size missing"; exit 1; }
 done
 [ -s "$work/root/usr/share/man/man6/trevolia.6" ] || { echo "manual page missing"; exit 1; }
+# The solver tool: one turn from solved, solved by the turn back.
+[ "$(echo UUFUUFUUFRRRRRRRRRFFDFFDFFDDDBDDBDDBLLLLLLLLLUBBUBBUBB | "$work/root/usr/bin/trevolia_solve")" = "R'" ] ||
+    { echo "trevolia_solve missing or wrong"; exit 1; }
 grep -q "^License: MIT$" "$work/root/usr/share/doc/trevolia/copyright" || { echo "copyright file missing or not MIT"; exit 1; }
 
 if [ "${TREVOLIA_SYSTEM_INSTALL_TEST:-}" = 1 ] && [ "$(id -u)" = 0 ]; then

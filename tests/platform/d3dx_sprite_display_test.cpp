@@ -130,6 +130,35 @@ TEST_F(SpriteTest, DeviceStateIsRestoredUnlessTheCallerKeepsIt) {
     EXPECT_EQ(value, D3DZB_FALSE);
 }
 
+TEST_F(SpriteTest, OverlappingRectanglesOfTwoTexturesKeepTheirOrder) {
+    IDirect3DTexture9* black = MakeTexture(device, 1, 1, {0xFF000000});
+    ASSERT_NE(black, nullptr);
+    Clear(0xFF404040);
+    ASSERT_EQ(sprite->Begin(D3DXSPRITE_ALPHABLEND), S_OK);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    D3DXMATRIX scale;
+    D3DXMatrixScaling(&scale, 4.0f, 4.0f, 1.0f);
+    sprite->SetTransform(&scale);
+    // The 2 x 2 texture at (0, 0) and at (20, 0), scaled to 8 x 8; a black
+    // square over the first one's green texel (4..8, 0..4); the red texel
+    // over the black square's lower half (4..8, 2..6).
+    const D3DXVECTOR3 first(0, 0, 0), second(5, 0, 0), cover(1, 0, 0), again(1, 0.5f, 0);
+    const RECT red = {0, 0, 1, 1};
+    ASSERT_EQ(sprite->Draw(texture, nullptr, nullptr, &first, 0xFFFFFFFF), S_OK);
+    ASSERT_EQ(sprite->Draw(black, nullptr, nullptr, &cover, 0xFFFFFFFF), S_OK);
+    ASSERT_EQ(sprite->Draw(texture, nullptr, nullptr, &second, 0xFFFFFFFF), S_OK);
+    ASSERT_EQ(sprite->Draw(texture, &red, nullptr, &again, 0xFFFFFFFF), S_OK);
+    ASSERT_EQ(sprite->End(), S_OK);
+    black->Release();
+    Read();
+    ExpectPixel(1, 1, {255, 0, 0});      // the first texture's red texel
+    ExpectPixel(6, 1, {0, 0, 0});        // the black square over the green texel
+    ExpectPixel(6, 3, {255, 0, 0});      // the red texel over the black square
+    ExpectPixel(6, 7, {255, 255, 255});  // the first texture's white texel
+    ExpectPixel(22, 6, {0, 0, 255});     // the second texture's blue texel
+    ExpectPixel(30, 30, {64, 64, 64});   // background
+}
+
 TEST_F(SpriteTest, CallsOutOfOrderFail) {
     const D3DXVECTOR3 at(0, 0, 0);
     EXPECT_EQ(sprite->Draw(texture, nullptr, nullptr, &at, 0xFFFFFFFF), D3DERR_INVALIDCALL);
@@ -171,6 +200,24 @@ TEST_F(SpriteBatchTest, OneDrawPerRunOfOneTexture) {
     ASSERT_EQ(sprite->Draw(a, nullptr, nullptr, nullptr, 0xFFFFFFFF), S_OK);
     ASSERT_EQ(sprite->End(), S_OK);
     EXPECT_EQ(Draws() - before, 11);
+
+    // Textures that alternate on rectangles apart from each other, as a
+    // dialog's faces and texts do: one draw per texture. Once a rectangle
+    // overlaps one of another texture queued after its run, it opens a run.
+    before = Draws();
+    ASSERT_EQ(sprite->Begin(D3DXSPRITE_ALPHABLEND), S_OK);
+    for (int i = 0; i < 10; ++i) {
+        const D3DXVECTOR3 at(float(i) * 10, 0, 0);
+        ASSERT_EQ(sprite->Draw(i % 2 ? b : a, nullptr, nullptr, &at, 0xFFFFFFFF), S_OK);
+    }
+    ASSERT_EQ(sprite->Flush(), S_OK);
+    EXPECT_EQ(Draws() - before, 2);
+    // a at (0, 0), b over it, a apart (joins the first run), b over that
+    // (joins the second), a over that b: a third run.
+    const D3DXVECTOR3 at[5] = {{0, 0, 0}, {0.5f, 0.5f, 0}, {50, 50, 0}, {50.5f, 50.5f, 0}, {50, 50, 0}};
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(sprite->Draw(i % 2 ? b : a, nullptr, nullptr, &at[i], 0xFFFFFFFF), S_OK);
+    ASSERT_EQ(sprite->End(), S_OK);
+    EXPECT_EQ(Draws() - before, 2 + 3);
 
     // A texture released by its owner while queued is kept until drawn.
     ASSERT_EQ(sprite->Begin(0), S_OK);

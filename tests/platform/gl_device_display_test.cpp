@@ -287,6 +287,32 @@ TEST_F(GlDeviceTest, WireframeAndSolidFillDiffer) {
     EXPECT_LT(wire, solid / 3);
 }
 
+TEST_F(GlDeviceTest, FlatShadingTakesTheFirstVertexColour) {
+    Create();
+    auto drawTriangle = [&](DWORD shade) {
+        ClearAll(0xFF000000);
+        device->BeginScene();
+        device->SetRenderState(D3DRS_SHADEMODE, shade);
+        StageDiffuse();
+        const TlVertex v[3] = {
+            {4, 4, 0.5f, 1, 0xFFFF0000, 0, 0}, {60, 4, 0.5f, 1, 0xFF00FF00, 0, 0}, {4, 44, 0.5f, 1, 0xFF0000FF, 0, 0}};
+        device->SetFVF(kTlFvf);
+        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(TlVertex)), S_OK);
+        device->EndScene();
+        Read();
+    };
+    drawTriangle(D3DSHADE_FLAT);
+    ExpectPixel(30, 6, kRed);
+    ExpectPixel(6, 30, kRed);
+    const int flat = CountPixels(kRed);
+    EXPECT_GT(flat, 1000);
+    drawTriangle(D3DSHADE_GOURAUD);  // the colours blend again
+    EXPECT_LT(CountPixels(kRed), flat / 10);
+    const Rgba mid = At(30, 6);
+    EXPECT_GT(mid.g, 64);
+    EXPECT_GT(mid.r, 64);
+}
+
 TEST_F(GlDeviceTest, CullModeIsWindingOnScreen) {
     Create();
     ClearAll(0xFF000000);
