@@ -73,11 +73,11 @@ protected:
         return rc == 0 ? pid : -1;
     }
 
-    // Waits for the process to end (at most 120 s, generous for a busy
-    // machine, then kills it); its exit code, or -1 when it had to be killed
-    // or died of a signal.
+    // Waits for the process to end (at most 5 minutes, generous for a
+    // sanitizer build on a busy machine, then kills it); its exit code, or -1
+    // when it had to be killed or died of a signal.
     static int Wait(pid_t pid) {
-        for (int i = 0; i < 1200; ++i) {
+        for (int i = 0; i < 3000; ++i) {
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -232,7 +232,7 @@ using test_support::Xdotool;
 // How long one step of a user's session may take on a busy machine: a test
 // waits for what it needs to see, never for a fixed time, and gives up only
 // after this.
-constexpr std::chrono::seconds kStepDeadline{90};
+constexpr std::chrono::seconds kStepDeadline{180};
 
 // Asks again until the answer is there or the step's deadline has passed.
 template <typename Answer>
