@@ -405,7 +405,10 @@ LRESULT MsgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, bool* pbNoFu
 }
 
 bool IsHelpOption(const std::wstring& arg) {
-    return arg == L"--help" || arg == L"-help" || arg == L"/help" || arg == L"-h" || arg == L"/?";
+    // Option names ignore case, as the framework's do.
+    for (const wchar_t* strHelp : {L"--help", L"-help", L"/help", L"-h", L"/h", L"/?"})
+        if (wcscasecmp(arg.c_str(), strHelp) == 0) return true;
+    return false;
 }
 
 namespace {

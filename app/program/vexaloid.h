@@ -162,6 +162,13 @@ void FormatDuration(double t, wchar_t* strText, bool* pbNegative);
 
 // A point of the 1024 x 768 design grid on a W x H back buffer.
 POINT HudGridPoint(float W, float H, int X, int Y);
+// The box a HUD line of the font takes with its top left at pt.
+RECT HudTextBox(ID3DXFont* pFont, const wchar_t* strText, POINT pt);
+// The top left of the solved line: clear below the moves line's box; of the
+// line of the solution playing: clear below the solved line (when shown) or
+// the moves line.
+POINT SolvedLinePoint();
+POINT SolvingLinePoint();
 
 // The solved line for a solve in fTime seconds with nMoves moves, with the
 // personal bests (personal_bests.h) it beat or did not beat; a problem with
@@ -214,8 +221,8 @@ bool VexaloidParseOptions(const std::vector<std::wstring>& args, VexaloidOptions
 // Does at start what the options ask for (the seed).
 void VexaloidApplyOptions(const VexaloidOptions& options);
 
-// "-help", "--help" (also "/help", "-h", "/?") print the usage text and end
-// the program.
+// "-help", "--help" (also "/help", "-h", "/h", "/?"), in any case, print the
+// usage text and end the program.
 bool IsHelpOption(const std::wstring& arg);
 // Every option, the framework's and ours, one line each.
 void PrintUsage(std::FILE* out);

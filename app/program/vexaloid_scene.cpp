@@ -99,12 +99,16 @@ void SafeRelease(T*& p) {
     }
 }
 
-// Draws one HUD line at a design-grid position.
-void DrawHudLine(ID3DXFont* pFont, const wchar_t* strText, int X, int Y, D3DCOLOR colour) {
+// Draws one HUD line at a window point.
+void DrawHudLineAt(ID3DXFont* pFont, const wchar_t* strText, POINT pt, D3DCOLOR colour) {
     if (pFont == nullptr) return;
-    const POINT pt = HudGridPoint(BildBreite, BildHoehe, X, Y);
     RECT rc = {pt.x, pt.y, 1, 1};
     pFont->DrawTextW(nullptr, strText, -1, &rc, DT_NOCLIP, colour);
+}
+
+// Draws one HUD line at a design-grid position.
+void DrawHudLine(ID3DXFont* pFont, const wchar_t* strText, int X, int Y, D3DCOLOR colour) {
+    DrawHudLineAt(pFont, strText, HudGridPoint(BildBreite, BildHoehe, X, Y), colour);
 }
 
 void RenderHud(double fTime) {
@@ -115,10 +119,10 @@ void RenderHud(double fTime) {
 
     DrawHudLine(m_pFont2, g_strTimeText, 20, 5, bNegative ? kTimeNegativeColour : kTimeColour);
     DrawHudLine(m_pFont2, g_strMovesText, 20, 80, kMovesColour);
-    if (g_strSolvedText[0] != L'\0') DrawHudLine(m_pFont, g_strSolvedText, 20, 160, kSolvedColour);
+    if (g_strSolvedText[0] != L'\0') DrawHudLineAt(m_pFont, g_strSolvedText, SolvedLinePoint(), kSolvedColour);
     wchar_t strSolving[kHudTextLength];
     FormatSolvingText(strSolving);
-    if (strSolving[0] != L'\0') DrawHudLine(m_pFont, strSolving, 20, 210, kSolvedColour);
+    if (strSolving[0] != L'\0') DrawHudLineAt(m_pFont, strSolving, SolvingLinePoint(), kSolvedColour);
     if (g_bShowCredits) {
         DrawHudLine(m_pFont, g_strCredits[0], 400, 5, kCreditColour);
         DrawHudLine(m_pFont, g_strCredits[1], 400, 45, kCreditColour);
@@ -454,6 +458,35 @@ void FormatDuration(double t, wchar_t* strText, bool* pbNegative) {
         std::swprintf(strText, kHudTextLength, L"%0.1fs", static_cast<double>(s));
     strText[kHudTextLength - 1] = L'\0';
     *pbNegative = s < 0.0f;
+}
+
+RECT HudTextBox(ID3DXFont* pFont, const wchar_t* strText, POINT pt) {
+    RECT rc = {pt.x, pt.y, pt.x, pt.y};
+    if (pFont != nullptr) pFont->DrawTextW(nullptr, strText, -1, &rc, DT_NOCLIP | DT_CALCRECT, 0);
+    return rc;
+}
+
+namespace {
+
+// A HUD line's top left: its place on the grid, unless the box of the line
+// above it reaches further down (the big font of the time and moves lines
+// does not shrink in step with small back buffers).
+POINT HudLineBelow(int X, int Y, const RECT& rcAbove) {
+    POINT pt = HudGridPoint(BildBreite, BildHoehe, X, Y);
+    if (pt.y < rcAbove.bottom) pt.y = rcAbove.bottom;
+    return pt;
+}
+
+RECT MovesLineBox() { return HudTextBox(m_pFont2, g_strMovesText, HudGridPoint(BildBreite, BildHoehe, 20, 80)); }
+
+}  // namespace
+
+POINT SolvedLinePoint() { return HudLineBelow(20, 160, MovesLineBox()); }
+
+POINT SolvingLinePoint() {
+    const RECT rcAbove =
+        g_strSolvedText[0] != L'\0' ? HudTextBox(m_pFont, g_strSolvedText, SolvedLinePoint()) : MovesLineBox();
+    return HudLineBelow(20, 210, rcAbove);
 }
 
 POINT HudGridPoint(float W, float H, int X, int Y) {

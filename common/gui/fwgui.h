@@ -436,6 +436,9 @@ private:
     void InitDefaultElements();
     void OnMouseMove(POINT pt);
     bool OnCycleFocus(bool bForward);
+    // Focuses this dialog's first control that can take the focus (backward:
+    // the last); true, the key is taken either way.
+    bool FocusFirstFocusable(bool bForward);
     void Refresh();
 
     FWGuiShared m_UnmanagedShared;
@@ -675,9 +678,10 @@ public:
     const RECT& GetThumbRect() const { return m_rcButton; }
 
 protected:
-    // Clamps to [min, max]; a change updates the thumb and raises
+    // Clamps to [min, max] (taken wide, so value + step may pass the int
+    // limits); a change updates the thumb and raises
     // EVENT_SLIDER_VALUE_CHANGED.
-    void SetValueInternal(int nValue, bool bFromInput);
+    void SetValueInternal(long long nValue, bool bFromInput);
     // The value nearest to x (dialog coordinates) on the track.
     int ValueFromPos(int x);
 

@@ -201,6 +201,12 @@ void CFWRadioButton::OnHotkey() {
 
 // --- slider ----------------------------------------------------------------------------------
 
+namespace {
+// Values are stepped and compared wide, then clamped: value + step and
+// max - min overflow int near its limits.
+long long Wide(int n) { return n; }
+}  // namespace
+
 CFWSlider::CFWSlider(CFWDialog* pDialog)
     : CFWControl(pDialog),
       m_nValue(50),
@@ -222,9 +228,11 @@ void CFWSlider::UpdateRects() {
     m_rcButton.right = m_rcButton.left + RectHeight(m_rcButton);
     OffsetRect(&m_rcButton, -RectWidth(m_rcButton) / 2, 0);
     // An empty range has nowhere to go: the thumb stays at the left end.
-    m_nButtonX = m_nMax != m_nMin ? static_cast<int>(static_cast<float>(m_nValue - m_nMin) *
-                                                     static_cast<float>(RectWidth(m_rcBoundingBox)) /
-                                                     static_cast<float>(m_nMax - m_nMin))
+    // Differences of values are taken wide: max - min overflows int near the
+    // limits.
+    m_nButtonX = m_nMax != m_nMin ? static_cast<int>(static_cast<double>(Wide(m_nValue) - m_nMin) *
+                                                     static_cast<double>(RectWidth(m_rcBoundingBox)) /
+                                                     static_cast<double>(Wide(m_nMax) - m_nMin))
                                   : 0;
     OffsetRect(&m_rcButton, m_nButtonX, 0);
 }
@@ -232,9 +240,14 @@ void CFWSlider::UpdateRects() {
 int CFWSlider::ValueFromPos(int x) {
     const int nWidth = RectWidth(m_rcBoundingBox);
     if (m_nMax == m_nMin || nWidth == 0) return m_nValue;
-    const float fValuePerPixel = static_cast<float>(m_nMax - m_nMin) / static_cast<float>(nWidth);
-    return static_cast<int>(0.5f + static_cast<float>(m_nMin) +
-                            fValuePerPixel * static_cast<float>(x - m_rcBoundingBox.left));
+    const double dValuePerPixel = static_cast<double>(Wide(m_nMax) - m_nMin) / static_cast<double>(nWidth);
+    const double dValue =
+        0.5 + static_cast<double>(m_nMin) + dValuePerPixel * static_cast<double>(x - m_rcBoundingBox.left);
+    // Clamped before the conversion: a pointer far off the track is a value
+    // outside int.
+    if (dValue <= static_cast<double>(m_nMin)) return m_nMin;
+    if (dValue >= static_cast<double>(m_nMax)) return m_nMax;
+    return static_cast<int>(dValue);
 }
 
 void CFWSlider::SetRange(int nMin, int nMax) {
@@ -243,11 +256,11 @@ void CFWSlider::SetRange(int nMin, int nMax) {
     SetValueInternal(m_nValue, false);
 }
 
-void CFWSlider::SetValueInternal(int nValue, bool bFromInput) {
+void CFWSlider::SetValueInternal(long long nValue, bool bFromInput) {
     if (nValue < m_nMin) nValue = m_nMin;
     if (nValue > m_nMax) nValue = m_nMax;
     if (nValue == m_nValue) return;
-    m_nValue = nValue;
+    m_nValue = static_cast<int>(nValue);
     UpdateRects();
     m_pDialog->SendEvent(EVENT_SLIDER_VALUE_CHANGED, bFromInput, this);
 }
@@ -256,7 +269,7 @@ bool CFWSlider::HandleKeyboard(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     (void)lParam;
     if (!m_bEnabled || !m_bVisible) return false;
     if (uMsg != WM_KEYDOWN || wParam < VK_PRIOR || wParam > VK_DOWN) return false;
-    int nStep = (m_nMax - m_nMin) / 10;
+    long long nStep = (Wide(m_nMax) - m_nMin) / 10;
     if (nStep < 10) nStep = 10;
     switch (wParam) {
         case VK_HOME:
@@ -266,17 +279,17 @@ bool CFWSlider::HandleKeyboard(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             SetValueInternal(m_nMax, true);
             break;
         case VK_PRIOR:
-            SetValueInternal(m_nValue + nStep, true);
+            SetValueInternal(Wide(m_nValue) + nStep, true);
             break;
         case VK_NEXT:
-            SetValueInternal(m_nValue - nStep, true);
+            SetValueInternal(Wide(m_nValue) - nStep, true);
             break;
         case VK_UP:
         case VK_RIGHT:
-            SetValueInternal(m_nValue + 1, true);
+            SetValueInternal(Wide(m_nValue) + 1, true);
             break;
         default:  // VK_LEFT, VK_DOWN
-            SetValueInternal(m_nValue - 1, true);
+            SetValueInternal(Wide(m_nValue) - 1, true);
             break;
     }
     return true;
@@ -305,11 +318,11 @@ bool CFWSlider::HandleMouse(UINT uMsg, POINT pt, WPARAM wParam, LPARAM lParam) {
                 m_bPressed = true;
                 if (!m_bHasFocus) m_pDialog->RequestFocus(this);
                 if (pt.x > m_rcBoundingBox.left + m_nButtonX) {
-                    SetValueInternal(m_nValue + 1, true);
+                    SetValueInternal(Wide(m_nValue) + 1, true);
                     return true;
                 }
                 if (pt.x < m_rcBoundingBox.left + m_nButtonX) {
-                    SetValueInternal(m_nValue - 1, true);
+                    SetValueInternal(Wide(m_nValue) - 1, true);
                     return true;
                 }
             }
@@ -326,7 +339,7 @@ bool CFWSlider::HandleMouse(UINT uMsg, POINT pt, WPARAM wParam, LPARAM lParam) {
             return true;
         case WM_MOUSEWHEEL: {
             const int nScrollAmount = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
-            SetValueInternal(m_nValue - nScrollAmount, true);
+            SetValueInternal(Wide(m_nValue) - nScrollAmount, true);
             return true;
         }
         default:

@@ -434,6 +434,9 @@ void CFWDialog::RemoveAllControls() {
 void CFWDialog::SendEvent(UINT nEvent, bool bTriggeredByUser, CFWControl* pControl) {
     if (m_pCallbackEvent == nullptr) return;
     if (!bTriggeredByUser && !m_bNonUserEvents) return;
+    // A control removed while its own work was running (a radio button that
+    // its group's clearing removed, say) raises nothing any more.
+    if (m_Graveyard.Contains(pControl)) return;
     BusyScope busy(this);
     m_pCallbackEvent(nEvent, pControl->GetID(), pControl, m_pCallbackEventUserContext);
 }
@@ -506,6 +509,11 @@ bool CFWDialog::OnCycleFocus(bool bForward) {
     CFWDialog* pDialog = nullptr;
     CFWDialog* pLastDialog = nullptr;
 
+    if (Shared().pControlFocus == nullptr && !dialogs.Contains(this)) {
+        // A dialog outside the ring (the settings dialog) cycles on its own:
+        // its first control that can take the focus (backward: its last).
+        return FocusFirstFocusable(bForward);
+    }
     if (Shared().pControlFocus == nullptr) {
         // Start at the first control of the first dialog that has any
         // (backward: the last control of the last one).
@@ -550,6 +558,18 @@ bool CFWDialog::OnCycleFocus(bool bForward) {
     }
     DXTrace(__FILE__, __LINE__, E_FAIL, L"CFWDialog: Multiple dialogs are improperly chained together", false);
     return false;
+}
+
+bool CFWDialog::FocusFirstFocusable(bool bForward) {
+    const int n = m_Controls.GetSize();
+    for (int k = 0; k < n; ++k) {
+        CFWControl* pControl = m_Controls[bForward ? k : n - 1 - k];
+        if (pControl->CanHaveFocus()) {
+            RequestFocus(pControl);
+            return true;
+        }
+    }
+    return true;
 }
 
 void CFWDialog::OnMouseMove(POINT pt) {

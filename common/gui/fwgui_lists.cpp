@@ -65,7 +65,9 @@ void CFWScrollBar::UpdateRects() {
 }
 
 void CFWScrollBar::UpdateThumbRect() {
-    if (m_nEnd - m_nStart > m_nPageSize) {
+    // An empty range (or one that fits the page) has no thumb, whatever the
+    // page size; a negative page size must not make it divide by zero.
+    if (m_nEnd - m_nStart > 0 && m_nEnd - m_nStart > m_nPageSize) {
         int nThumbHeight = RectHeight(m_rcTrack) * m_nPageSize / (m_nEnd - m_nStart);
         if (nThumbHeight < 8) nThumbHeight = 8;
         const int nMaxPosition = m_nEnd - m_nStart - m_nPageSize;
@@ -81,10 +83,13 @@ void CFWScrollBar::UpdateThumbRect() {
 }
 
 void CFWScrollBar::Cap() {
-    if (m_nPosition < m_nStart || m_nEnd - m_nStart <= m_nPageSize)
+    // A negative page size counts as none: it must not let the position
+    // leave the range.
+    const int nPageSize = m_nPageSize > 0 ? m_nPageSize : 0;
+    if (m_nPosition < m_nStart || m_nEnd - m_nStart <= nPageSize)
         m_nPosition = m_nStart;
-    else if (m_nPosition + m_nPageSize > m_nEnd)
-        m_nPosition = m_nEnd - m_nPageSize;
+    else if (m_nPosition + nPageSize > m_nEnd)
+        m_nPosition = m_nEnd - nPageSize;
 }
 
 void CFWScrollBar::SetTrackRange(int nStart, int nEnd) {
@@ -101,8 +106,10 @@ void CFWScrollBar::Scroll(int nDelta) {
 }
 
 void CFWScrollBar::ShowItem(int nIndex) {
-    if (nIndex < 0) nIndex = 0;
+    // Into [start, end - 1]; an empty range leaves the item at the start, so
+    // the position never points before the first item.
     if (nIndex >= m_nEnd) nIndex = m_nEnd - 1;
+    if (nIndex < m_nStart) nIndex = m_nStart;
     if (m_nPosition > nIndex)
         m_nPosition = nIndex;
     else if (m_nPosition + m_nPageSize <= nIndex)
@@ -367,7 +374,9 @@ void CFWComboBox::Render(IDirect3DDevice9* pd3dDevice, float fElapsedTime) {
 
 bool CFWComboBox::HandleMouse(UINT uMsg, POINT pt, WPARAM wParam, LPARAM lParam) {
     if (!m_bEnabled || !m_bVisible) return false;
-    if (m_ScrollBar.HandleMouse(uMsg, pt, wParam, lParam)) return true;
+    // The list's scroll bar is hidden while the list is closed: it takes no
+    // presses then (it lies over the box and over the controls below it).
+    if (m_bOpened && m_ScrollBar.HandleMouse(uMsg, pt, wParam, lParam)) return true;
 
     switch (uMsg) {
         case WM_MOUSEMOVE:

@@ -277,9 +277,11 @@ void CFWDialogResourceManager::OnDestroyDevice() {
 namespace {
 
 // Whether a cached name matches the requested one: equal ignoring case over
-// the requested name's length (so "Arial" finds "Arial Black").
+// the requested name's length (so "Arial" finds "Arial Black"). An empty name
+// matches only an empty one: over zero characters every name would match.
 bool NameMatches(const wchar_t* cached, const wchar_t* requested) {
     const size_t n = wcsnlen(requested, FW_GUI_NAME_CCH);
+    if (n == 0) return cached[0] == L'\0';
     return wcsnicmp_portable(cached, requested, n) == 0;
 }
 
@@ -379,12 +381,9 @@ HRESULT CFWDialogResourceManager::CreateTexture(UINT iTexture) {
         hr = D3DXCreateTextureFromFileEx(m_pd3dDevice, strPath, D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
                                          D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr,
                                          &pNode->pTexture);
-        if (FAILED(hr)) {
-            DXTrace(__FILE__, __LINE__, hr, L"D3DXCreateTextureFromFileEx", false);
-            // A file that is there but no picture is as good as missing: the
-            // program reports the media error for it, not a device failure.
-            return hr == D3DXERR_INVALIDDATA ? FWERR_MEDIANOTFOUND : hr;
-        }
+        // A file that is there but does not decode is the loader's failure
+        // (a device-object failure to the program), not a missing medium.
+        if (FAILED(hr)) return DXTrace(__FILE__, __LINE__, hr, L"D3DXCreateTextureFromFileEx", false);
     } else if (pNode->hResourceModule == FWBuiltInImageModule() && pNode->nResourceID == 0xFFFF) {
         hr = D3DXCreateTextureFromFileInMemoryEx(m_pd3dDevice, FWDefaultControlImageDds(),
                                                  static_cast<UINT>(FWDefaultControlImageDdsSize()), D3DX_DEFAULT,

@@ -283,30 +283,43 @@ HRESULT CFWMesh::SetFVF(IDirect3DDevice9* pd3dDevice, DWORD dwFVF) {
 
 HRESULT CFWMesh::AdoptClone(IDirect3DDevice9* pd3dDevice, ID3DXMesh* pClone, bool bComputeNormals,
                             bool bComputeTangents, bool bSplitVertexForOptimalTangents) {
-    HRESULT hr = S_OK;
     SAFE_RELEASE(m_pMesh);
     m_pMesh = pClone;
     if (bComputeNormals) D3DXComputeNormals(m_pMesh, nullptr);
-    if (bComputeTangents) {
-        DWORD* pAdjacency = new (std::nothrow) DWORD[size_t(m_pMesh->GetNumFaces()) * 3];
-        if (pAdjacency == nullptr) return E_OUTOFMEMORY;
-        hr = m_pMesh->GenerateAdjacency(kAdjacencyEpsilon, pAdjacency);
-        if (FAILED(hr))
-            FWTrace(FW_TRACE_FILE, static_cast<DWORD>(__LINE__), hr, L"m_pMesh->GenerateAdjacency(1e-6f,rgdwAdjacency)",
-                    true);
-        const float fPartialEdge = bSplitVertexForOptimalTangents ? 0.01f : -1.01f;
-        const float fNormalEdge = bSplitVertexForOptimalTangents ? 0.01f : -1.01f;
-        ID3DXMesh* pTangents = nullptr;
-        hr = D3DXComputeTangentFrameEx(m_pMesh, D3DDECLUSAGE_TEXCOORD, 0, D3DDECLUSAGE_TANGENT, 0, D3DX_DEFAULT, 0,
-                                       D3DDECLUSAGE_NORMAL, 0, 0, pAdjacency, fPartialEdge, 0.25f, fNormalEdge,
-                                       &pTangents, nullptr);
-        delete[] pAdjacency;
-        if (FAILED(hr)) return hr;
-        SAFE_RELEASE(m_pMesh);
-        m_pMesh = pTangents;
+    // The mesh has the new layout now, also when its tangents fail: the
+    // counts and caches follow the mesh they describe either way.
+    const HRESULT hr = bComputeTangents ? ComputeTangents(bSplitVertexForOptimalTangents) : S_OK;
+    const bool bCached = m_pVB != nullptr || m_pIB != nullptr || m_pDecl != nullptr;
+    if (bCached) {
+        CacheDeviceObjects(pd3dDevice);
+    } else {
+        m_dwNumVertices = m_pMesh->GetNumVertices();
+        m_dwNumFaces = m_pMesh->GetNumFaces();
+        m_dwBytesPerVertex = m_pMesh->GetNumBytesPerVertex();
     }
-    // The caches follow the mesh they describe.
-    if (m_pVB != nullptr || m_pIB != nullptr || m_pDecl != nullptr) CacheDeviceObjects(pd3dDevice);
+    return hr;
+}
+
+HRESULT CFWMesh::ComputeTangents(bool bSplitVertexForOptimalTangents) {
+    DWORD* pAdjacency = new (std::nothrow) DWORD[size_t(m_pMesh->GetNumFaces()) * 3];
+    if (pAdjacency == nullptr) return E_OUTOFMEMORY;
+    HRESULT hr = m_pMesh->GenerateAdjacency(kAdjacencyEpsilon, pAdjacency);
+    if (FAILED(hr))
+        FWTrace(FW_TRACE_FILE, static_cast<DWORD>(__LINE__), hr, L"m_pMesh->GenerateAdjacency(1e-6f,rgdwAdjacency)",
+                true);
+    // Partial-edge, singular-point and normal-edge thresholds: splitting
+    // vertices for optimal tangents, or keeping them (-1.01: never split).
+    const float fPartialEdge = bSplitVertexForOptimalTangents ? 0.01f : -1.01f;
+    const float fSingularPoint = bSplitVertexForOptimalTangents ? 0.25f : 0.01f;
+    const float fNormalEdge = bSplitVertexForOptimalTangents ? 0.01f : -1.01f;
+    ID3DXMesh* pTangents = nullptr;
+    hr = D3DXComputeTangentFrameEx(m_pMesh, D3DDECLUSAGE_TEXCOORD, 0, D3DDECLUSAGE_TANGENT, 0, D3DX_DEFAULT, 0,
+                                   D3DDECLUSAGE_NORMAL, 0, 0, pAdjacency, fPartialEdge, fSingularPoint, fNormalEdge,
+                                   &pTangents, nullptr);
+    delete[] pAdjacency;
+    if (FAILED(hr)) return hr;
+    SAFE_RELEASE(m_pMesh);
+    m_pMesh = pTangents;
     return S_OK;
 }
 

@@ -68,8 +68,10 @@ public:
     // Converts the mesh to another vertex layout. Normals are computed when
     // the old layout had none, the new one has and bAutoComputeNormals asks.
     // Tangents are computed when asked and the new layout gains them. E_FAIL
-    // when the conversion fails (the mesh is unchanged then). The cached
-    // buffers and counts describe the converted mesh afterwards.
+    // when the conversion fails (the mesh is unchanged then); when only the
+    // tangent frame fails, its code, and the mesh has the new layout without
+    // tangents. The cached buffers and counts describe the mesh afterwards
+    // in every case.
     HRESULT SetVertexDecl(IDirect3DDevice9* pd3dDevice, const D3DVERTEXELEMENT9* pDecl, bool bAutoComputeNormals = true,
                           bool bAutoComputeTangents = true, bool bSplitVertexForOptimalTangents = false);
     // The same with a flexible vertex format (normals computed when the old
@@ -132,6 +134,9 @@ private:
     // what the conversion asks for).
     HRESULT AdoptClone(IDirect3DDevice9* pd3dDevice, ID3DXMesh* pClone, bool bComputeNormals, bool bComputeTangents,
                        bool bSplitVertexForOptimalTangents);
+    // Replaces the mesh by one with a tangent frame; the mesh stays when
+    // that fails.
+    HRESULT ComputeTangents(bool bSplitVertexForOptimalTangents);
     bool SubsetIsOpaque(DWORD i) const { return m_pMaterials[i].Diffuse.a >= 1.0f; }
     bool SubsetHasAlpha(DWORD i) const { return m_pMaterials[i].Diffuse.a != 1.0f; }
 };

@@ -514,10 +514,12 @@ HRESULT CD3DSettingsDlg::OnAdapterFormatChanged() {
         AddResolution(pComboBox, s.pp.BackBufferWidth, s.pp.BackBufferHeight);
     } else {
         const bool bShowAll = m_Dialog.GetCheckBox(FWSETTINGSDLG_RESOLUTION_SHOW_ALL)->GetChecked();
-        D3DDISPLAYMODE desktop{};
-        if (IDirect3D9* pD3D = FWGetD3DObject()) pD3D->GetAdapterDisplayMode(s.AdapterOrdinal, &desktop);
+        // The desktop's shape is that of the display's stored settings, not
+        // of the mode the adapter runs now (a full-screen device changes it).
+        UINT nDesktopWidth = 0, nDesktopHeight = 0;
+        FWGetDesktopResolution(s.AdapterOrdinal, &nDesktopWidth, &nDesktopHeight);
         const float fDesktopAspect =
-            desktop.Height != 0 ? static_cast<float>(desktop.Width) / static_cast<float>(desktop.Height) : 0.0f;
+            nDesktopHeight != 0 ? static_cast<float>(nDesktopWidth) / static_cast<float>(nDesktopHeight) : 0.0f;
         for (int i = 0; i < pAdapterInfo->displayModeList.GetSize(); ++i) {
             const D3DDISPLAYMODE& mode = pAdapterInfo->displayModeList[i];
             if (mode.Format != s.AdapterFormat) continue;

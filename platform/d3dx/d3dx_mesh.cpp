@@ -538,8 +538,21 @@ HRESULT D3DXComputeNormals(ID3DXMesh* mesh, const DWORD* adjacency) {
     return FAILED(hr) ? hr : m->UploadVertices();
 }
 
-HRESULT D3DXComputeTangentFrameEx(ID3DXMesh*, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
-                                  const DWORD*, FLOAT, FLOAT, FLOAT, ID3DXMesh** out, ID3DXBuffer** vertexMapping) {
+namespace {
+D3DXTangentFrameRequest g_lastTangentFrameRequest;
+}  // namespace
+
+const D3DXTangentFrameRequest& D3DXLastTangentFrameRequest() { return g_lastTangentFrameRequest; }
+
+HRESULT D3DXComputeTangentFrameEx(ID3DXMesh*, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD options,
+                                  const DWORD*, FLOAT partialEdgeThreshold, FLOAT singularPointThreshold,
+                                  FLOAT normalEdgeThreshold, ID3DXMesh** out, ID3DXBuffer** vertexMapping) {
+    D3DXTangentFrameRequest& request = g_lastTangentFrameRequest;
+    ++request.calls;
+    request.options = options;
+    request.partialEdgeThreshold = partialEdgeThreshold;
+    request.singularPointThreshold = singularPointThreshold;
+    request.normalEdgeThreshold = normalEdgeThreshold;
     if (out) *out = nullptr;
     if (vertexMapping) *vertexMapping = nullptr;
     return E_NOTIMPL;

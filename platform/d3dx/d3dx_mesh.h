@@ -119,12 +119,21 @@ HRESULT D3DXCreateMeshFVF(DWORD numFaces, DWORD numVertices, DWORD options, DWOR
 HRESULT D3DXComputeNormals(ID3DXMesh* mesh, const DWORD* adjacency);
 
 // Tangent frames are not offered on this platform (the program's layouts have
-// no tangent): always E_NOTIMPL, *out null.
+// no tangent): always E_NOTIMPL, *out null. The thresholds of the last call
+// are kept for tests (D3DXLastTangentFrameRequest).
 HRESULT D3DXComputeTangentFrameEx(ID3DXMesh* mesh, DWORD textureInSemantic, DWORD textureInIndex,
                                   DWORD uPartialOutSemantic, DWORD uPartialOutIndex, DWORD vPartialOutSemantic,
                                   DWORD vPartialOutIndex, DWORD normalOutSemantic, DWORD normalOutIndex, DWORD options,
                                   const DWORD* adjacency, FLOAT partialEdgeThreshold, FLOAT singularPointThreshold,
                                   FLOAT normalEdgeThreshold, ID3DXMesh** out, ID3DXBuffer** vertexMapping);
+
+// What the last D3DXComputeTangentFrameEx call asked for.
+struct D3DXTangentFrameRequest {
+    int calls = 0;  // since the process started
+    DWORD options = 0;
+    FLOAT partialEdgeThreshold = 0, singularPointThreshold = 0, normalEdgeThreshold = 0;
+};
+const D3DXTangentFrameRequest& D3DXLastTangentFrameRequest();
 
 // The layout of a flexible vertex format (end marker included);
 // D3DERR_INVALIDCALL for bits the layer does not know.

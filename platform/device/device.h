@@ -299,6 +299,10 @@ struct ScriptedAdapter {
     std::string driver = "scripted";
     std::string deviceName = "DISPLAY1";
     D3DDISPLAYMODE desktop{1280, 1024, 60, D3DFMT_X8R8G8B8};
+    // The mode the adapter runs now when it is not the desktop's (a full-screen
+    // program changed it): what GetAdapterDisplayMode reports; the display's
+    // stored settings stay the desktop's.
+    D3DDISPLAYMODE current{0, 0, 0, D3DFMT_UNKNOWN};
     std::vector<D3DDISPLAYMODE> modes;  // every mode, any format
     std::vector<ScriptedDeviceType> deviceTypes;
 };
@@ -325,6 +329,14 @@ struct ScriptedDeviceLog {
     int clears = 0;
     int scenes = 0;  // successful BeginScene calls
     int drawCalls = 0;
+    // The last draws, in a ring: draw n (counting from 0) is draws[n % kDrawRecords].
+    struct Draw {
+        UINT first = 0;                             // start index (indexed draws) or start vertex
+        UINT count = 0;                             // indices or vertices
+        IDirect3DBaseTexture9* texture0 = nullptr;  // bound to stage 0 then (not held)
+    };
+    static constexpr int kDrawRecords = 16;
+    Draw draws[kDrawRecords];
     DWORD fillMode = D3DFILL_SOLID;  // the fill mode of the last device that changed it
     D3DCOLOR lastClearColor = 0;
     int cursorImages = 0;  // successful SetCursorProperties calls

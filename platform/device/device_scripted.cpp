@@ -83,9 +83,9 @@ protected:
         }
         return S_OK;
     }
-    HRESULT DoDraw(D3DPRIMITIVETYPE, UINT, UINT) override { return Drawn(); }
-    HRESULT DoDrawIndexed(D3DPRIMITIVETYPE, INT, UINT, UINT) override { return Drawn(); }
-    HRESULT DoDrawUP(D3DPRIMITIVETYPE, UINT, const void*, UINT) override { return Drawn(); }
+    HRESULT DoDraw(D3DPRIMITIVETYPE, UINT count, UINT first) override { return Drawn(first, count); }
+    HRESULT DoDrawIndexed(D3DPRIMITIVETYPE, INT, UINT count, UINT first) override { return Drawn(first, count); }
+    HRESULT DoDrawUP(D3DPRIMITIVETYPE, UINT count, const void*, UINT) override { return Drawn(0, count); }
     HRESULT DoSetCursorImage(UINT, UINT, const platform_detail::SurfaceImpl&) override {
         ++g_scripted.log.cursorImages;
         return S_OK;
@@ -99,8 +99,13 @@ protected:
     void OnAllState() override { g_scripted.log.fillMode = State().rs[D3DRS_FILLMODE]; }
 
 private:
-    HRESULT Drawn() {
-        ++g_scripted.log.drawCalls;
+    HRESULT Drawn(UINT first, UINT count) {
+        ScriptedDeviceLog& log = g_scripted.log;
+        ScriptedDeviceLog::Draw& draw = log.draws[log.drawCalls % ScriptedDeviceLog::kDrawRecords];
+        draw.first = first;
+        draw.count = count;
+        draw.texture0 = State().tex[0];
+        ++log.drawCalls;
         return S_OK;
     }
     D3DCOLOR m_clear = 0;
@@ -145,7 +150,7 @@ public:
     HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* out) override {
         const ScriptedAdapter* a = Adapter(adapter);
         if (!a || !out) return D3DERR_INVALIDCALL;
-        *out = a->desktop;
+        *out = a->current.Width != 0 ? a->current : a->desktop;
         return S_OK;
     }
 

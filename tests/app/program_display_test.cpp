@@ -14,8 +14,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,10 +76,11 @@ protected:
         return rc == 0 ? pid : -1;
     }
 
-    // Waits for the process to end (at most 60 s, then kills it); its exit
-    // code, or -1 when it had to be killed or died of a signal.
+    // Waits for the process to end (at most 5 minutes, generous for a
+    // sanitizer build on a busy machine, then kills it); its exit code, or -1
+    // when it had to be killed or died of a signal.
     static int Wait(pid_t pid) {
-        for (int i = 0; i < 600; ++i) {
+        for (int i = 0; i < 3000; ++i) {
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -132,9 +135,11 @@ TEST_F(ProgramTest, FirstFramesShowTheLitCubeThePanelAndTheHud) {
 
 std::string ReadText(const fs::path& file);
 
-// Every kind of damage to every kind of data file ends the program with the
-// media error (4), or the device-objects error (8) for an effect that does
-// not compile, and names the file on standard error. Nothing is written.
+// Every kind of damage to every kind of data file ends the program with its
+// error and names the file on standard error; nothing is written. A missing
+// file is the media error (4), and so is a cubelet mesh that does not load;
+// an effect that does not compile and a picture that does not decode fail
+// the device objects (8).
 TEST_F(ProgramTest, MissingOrBrokenDataEndsWithItsExitCodeAndNamesTheFile) {
     enum Damage { Missing, Empty, Garbage, Truncated };
     struct Case {
@@ -145,8 +150,8 @@ TEST_F(ProgramTest, MissingOrBrokenDataEndsWithItsExitCodeAndNamesTheFile) {
         {"c213.x", Missing, 4},       {"c111.x", Empty, 4},         {"c111.x", Garbage, 4},
         {"c333.x", Truncated, 4},     {"Vexaloid.fx", Missing, 4},  {"shadowmap.fx", Missing, 4},
         {"shadowmap.fx", Empty, 8},   {"shadowmap.fx", Garbage, 8}, {"Vexaloid.fx", Truncated, 8},
-        {"Bild7.bmp", Missing, 4},    {"Bild1.bmp", Empty, 4},      {"Bild3.bmp", Garbage, 4},
-        {"Bild10.bmp", Truncated, 4},
+        {"Bild7.bmp", Missing, 4},    {"Bild1.bmp", Empty, 8},      {"Bild3.bmp", Garbage, 8},
+        {"Bild10.bmp", Truncated, 8},
     };
     for (const Case& c : cases) {
         const fs::path file = dir_ / "Data" / c.file;
@@ -185,7 +190,7 @@ TEST_F(ProgramTest, BadOptionOfOursIsRefused) {
 }
 
 TEST_F(ProgramTest, HelpListsEveryOptionAndUnknownOnesAreReported) {
-    for (const char* help : {"--help", "-help"}) {
+    for (const char* help : {"--help", "-help", "-HELP", "/Help"}) {
         ASSERT_EQ(Run({help}), 0) << help;
         const std::string text = ReadText(dir_ / "stdout.txt");
         for (const char* option :
@@ -206,17 +211,43 @@ TEST_F(ProgramTest, HelpListsEveryOptionAndUnknownOnesAreReported) {
 
 using test_support::Xdotool;
 
-// The program's window id, waiting up to 20 s for it to appear.
-std::string WaitForWindow() {
-    for (int i = 0; i < 200; ++i) {
-        std::string id = Xdotool("search --onlyvisible --name '^Trevolia$'");
-        if (!id.empty()) return id.substr(0, id.find('\n'));
+// How long one step of a user's session may take on a busy machine: a test
+// waits for what it needs to see, never for a fixed time, and gives up only
+// after this.
+constexpr std::chrono::seconds kStepDeadline{180};
+
+// Asks again until the answer is there or the step's deadline has passed.
+template <typename Answer>
+auto Poll(Answer answer) -> decltype(answer()) {
+    const auto deadline = std::chrono::steady_clock::now() + kStepDeadline;
+    for (;;) {
+        auto got = answer();
+        if (got || std::chrono::steady_clock::now() > deadline) return got;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return {};
 }
 
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+// The program's window id, once it has appeared (empty when it never did).
+std::string WaitForWindow() {
+    const std::optional<std::string> id = Poll([]() -> std::optional<std::string> {
+        const std::string found = Xdotool("search --onlyvisible --name '^Trevolia$'");
+        if (found.empty()) return std::nullopt;
+        return found.substr(0, found.find('\n'));
+    });
+    return id.value_or("");
+}
+
+// What the window shows now, as the X server has it (empty when it could
+// not be read).
+DecodedImage CaptureWindow(const std::string& window, const fs::path& file) {
+    DecodedImage image;
+    if (std::system(("import -window " + window + " png:" + file.string() + " 2>/dev/null").c_str()) != 0) return image;
+    std::string error;
+    if (FAILED(ImageDecodeFile(file.string(), &image, &error))) image = DecodedImage{};
+    return image;
+}
+
+bool Empty(const DecodedImage& image) { return image.info.Width == 0 || image.pixels.empty(); }
 
 // The program on a display of the test's own, driven with xdotool: clicks
 // and keys go to whatever window is on top, so no other test's window may be
@@ -236,13 +267,39 @@ protected:
     }
     // Starts the program, which writes its last frame to <shot> in the test's
     // folder when it closes, and waits for its window (window_, empty when
-    // none came).
+    // none came) to show the scene.
     pid_t Launch(const std::string& shot) {
         const pid_t pid = Start({"-screenshot:" + (dir_ / shot).string()});
         window_ = WaitForWindow();
-        Pause(500);
+        if (!window_.empty()) WaitUntilShown("the scene", ShowsScene);
         return pid;
     }
+
+    // Pictures of the window until one shows what the test waits for, and
+    // then one more that is the same inside the box (nothing there moves
+    // any more); that picture. A failure when the deadline passes first.
+    using Sight = std::function<bool(const DecodedImage&)>;
+    DecodedImage WaitUntilShown(const std::string& what, const Sight& sight, RECT box = {150, 100, 470, 420}) {
+        const fs::path file = dir_ / "window.png";
+        DecodedImage last;
+        const bool shown = Poll([&] {
+            DecodedImage now = CaptureWindow(window_, file);
+            const bool settled = !Empty(now) && sight(now) && !Empty(last) && SameSize(last, now) &&
+                                 Differences(last, now, box.left, box.top, box.right, box.bottom) == 0;
+            last = std::move(now);
+            return settled;
+        });
+        if (!shown) ADD_FAILURE() << "the window never showed " << what;
+        return last;
+    }
+    static bool SameSize(const DecodedImage& a, const DecodedImage& b) {
+        return a.info.Width == b.info.Width && a.info.Height == b.info.Height;
+    }
+    // The scene: its background in the free lower left corner.
+    static bool ShowsScene(const DecodedImage& s) {
+        return s.info.Height >= 480 && Pixel(s, 5, s.info.Height - 10) == kBackground;
+    }
+    void OpenAndCloseCombo(int y);
 
     std::unique_ptr<test_support::PrivateDisplay> display_;
     std::string window_;
@@ -263,57 +320,62 @@ TEST_F(InteractiveTest, UserPlaysAsAPersonWould) {
     const pid_t pid = Launch("last.png");
     ASSERT_FALSE(window_.empty());
     const std::string w = " --window " + window_ + " ";
-    // F12, then the picture it wrote (F12 names pictures by the second).
-    auto shoot = [&](const std::string& name) {
-        Pause(1100);
-        const size_t before = DatedShots(dir_).size();
-        Xdotool("key" + w + "F12");
-        for (int i = 0; i < 50 && DatedShots(dir_).size() == before; ++i) Pause(100);
-        std::vector<fs::path> shots = DatedShots(dir_);
-        EXPECT_GT(shots.size(), before) << name;
-        if (shots.size() == before) return DecodedImage{};
-        fs::rename(shots.back(), dir_ / (name + ".png"));
-        return Load(dir_ / (name + ".png"));
-    };
+    const auto greenAt = [](const DecodedImage& s, UINT x, UINT y) { return Near(Pixel(s, x, y), 0, 160, 75, 70); };
+    const auto orangeAt = [](const DecodedImage& s, UINT x, UINT y) { return Near(Pixel(s, x, y), 255, 120, 0, 90); };
 
-    const DecodedImage start = shoot("start");
+    // The front (green) in the home view.
+    const DecodedImage start = WaitUntilShown("the solved cube", [&](const DecodedImage& s) {
+        return s.info.Width == 640 && greenAt(s, 240, 205) && greenAt(s, 240, 258);
+    });
     ASSERT_EQ(start.info.Width, 640u);
-    // The front (green) in the home view; r1 carries the left side's top row
-    // (orange) to the front: its top row turns orange, its middle row stays.
-    EXPECT_TRUE(Near(Pixel(start, 240, 205), 0, 160, 75, 70));
+
+    // r1 carries the left side's top row (orange) to the front: its top row
+    // turns orange, its middle row stays green.
     Xdotool("mousemove" + w + "605 160 click 1");  // r1 at (470 + 120, 150)
-    const DecodedImage turned = shoot("r1");
-    EXPECT_TRUE(Near(Pixel(turned, 240, 205), 255, 120, 0, 90)) << std::hex << Pixel(turned, 240, 205);
-    EXPECT_TRUE(Near(Pixel(turned, 240, 258), 0, 160, 75, 70)) << std::hex << Pixel(turned, 240, 258);
+    const DecodedImage turned = WaitUntilShown(
+        "r1's turn", [&](const DecodedImage& s) { return orangeAt(s, 240, 205) && greenAt(s, 240, 258); });
+    EXPECT_TRUE(orangeAt(turned, 240, 205)) << std::hex << Pixel(turned, 240, 205);
 
     // Reset: the solved cube of the start again.
     Xdotool("mousemove" + w + "400 21 click 1");  // Reset at (335, 10)
-    const DecodedImage reset = shoot("reset");
-    EXPECT_LT(Differences(start, reset, 150, 100, 470, 420), 50);
+    WaitUntilShown("the reset cube",
+                   [&](const DecodedImage& s) { return Differences(start, s, 150, 100, 470, 420) < 50; });
 
-    // Mix: scrambled; a drag with the left button in the empty lower left
-    // turns the cube; space shows the credit lines.
+    // Mix: scrambled.
     Xdotool("mousemove" + w + "400 45 click 1");  // Mix at (335, 34)
-    const DecodedImage mixed = shoot("mix");
-    EXPECT_GT(Differences(start, mixed, 200, 150, 380, 350), 5000);
+    const DecodedImage mixed = WaitUntilShown(
+        "the mixed cube", [&](const DecodedImage& s) { return Differences(start, s, 200, 150, 380, 350) > 5000; });
+
+    // A drag with the left button in the empty lower left turns the cube;
+    // space shows the credit lines; the moves line stays "moves: 0".
     Xdotool("mousemove" + w + "100 300 mousedown 1");
     for (int i = 1; i <= 10; ++i) Xdotool("mousemove" + w + std::to_string(100 + 8 * i) + " 300");
     Xdotool("mouseup 1");
     Xdotool("key" + w + "space");
-    const DecodedImage dragged = shoot("drag");
-    EXPECT_GT(Differences(mixed, dragged, 150, 100, 470, 420), 5000);
-    EXPECT_GT(Differences(mixed, dragged, 250, 0, 330, 40), 50);  // the first credit line
-    EXPECT_EQ(Differences(mixed, dragged, 10, 64, 120, 100), 0);  // "moves: 0" unchanged
+    const DecodedImage dragged = WaitUntilShown("the turned view with the credit lines", [&](const DecodedImage& s) {
+        return Differences(mixed, s, 150, 100, 470, 420) > 5000 && Differences(mixed, s, 250, 0, 330, 40) > 50;
+    });
+    EXPECT_EQ(Differences(mixed, dragged, 10, 64, 120, 100), 0);
 
     // A bigger window: the back buffer, the cube and the panel follow.
     Xdotool("windowsize " + window_ + " 800 600");
-    const DecodedImage resized = shoot("resized");
+    const DecodedImage resized = WaitUntilShown(
+        "the window at 800 x 600", [](const DecodedImage& s) { return s.info.Width == 800 && s.info.Height == 600; },
+        RECT{200, 150, 600, 450});
     ASSERT_EQ(resized.info.Width, 800u);
-    EXPECT_EQ(resized.info.Height, 600u);
     EXPECT_NE(Pixel(resized, 400, 300), kBackground);  // the cube in the middle
     EXPECT_NE(Pixel(resized, 730, 20), kBackground);   // "Toggle full screen" at (665, 10)
     EXPECT_EQ(Pixel(resized, 640, 20), kBackground);   // between Reset (495..620) and it
     EXPECT_NE(Pixel(resized, 500, 20), kBackground);   // Reset follows the panel
+
+    // F12 writes the next frame to a dated picture beside the program.
+    ASSERT_TRUE(DatedShots(dir_).empty());
+    Xdotool("key" + w + "F12");
+    const bool saved = Poll([&] { return !DatedShots(dir_).empty(); });
+    ASSERT_TRUE(saved) << "F12 wrote no picture";
+    const DecodedImage shot = Load(DatedShots(dir_).front());
+    EXPECT_EQ(shot.info.Width, 800u);
+    EXPECT_EQ(shot.info.Height, 600u);
 
     Xdotool("key" + w + "Escape");
     ASSERT_EQ(Wait(pid), 0);
@@ -328,11 +390,17 @@ bool NearColour(uint32_t p, uint32_t c, int tol) {
     return Near(p, static_cast<int>(c >> 16 & 0xFF), static_cast<int>(c >> 8 & 0xFF), static_cast<int>(c & 0xFF), tol);
 }
 
+// Whether the window shows the settings dialog: its gradient in the corners.
+bool ShowsDialog(const DecodedImage& s) {
+    return s.info.Width == 640 && NearColour(Pixel(s, 1, 1), kDialogTopLeft, 12) &&
+           NearColour(Pixel(s, 637, 477), kDialogBottomRight, 12);
+}
+
 TEST_F(InteractiveTest, F2ShowsTheSettingsDialogOverTheWholeWindow) {
     const pid_t pid = Launch("dialog.png");
     ASSERT_FALSE(window_.empty());
     Xdotool("key --window " + window_ + " F2");
-    Pause(1500);
+    WaitUntilShown("the settings dialog", ShowsDialog);
     Xdotool("key --window " + window_ + " Escape");
     ASSERT_EQ(Wait(pid), 0);
 
@@ -348,35 +416,48 @@ TEST_F(InteractiveTest, F2ShowsTheSettingsDialogOverTheWholeWindow) {
     EXPECT_TRUE(HasColourNear(shot, 200, 50, 500, 73, 255, 255, 255, 30)) << "adapter";
 }
 
+// The settings dialog's combo box whose box is at y (23 high), opened with a
+// click and closed again with another, so that it keeps the focus; waits for
+// the list to show and to go again.
+void InteractiveTest::OpenAndCloseCombo(int y) {
+    const std::string at = "mousemove --window " + window_ + " 350 " + std::to_string(y + 11);
+    const DecodedImage closed = WaitUntilShown("the settings dialog", ShowsDialog);
+    const RECT list = {200, y + 25, 480, y + 45};  // below the box
+    const auto listShown = [&](const DecodedImage& s) {
+        return Differences(closed, s, list.left, list.top, list.right, list.bottom) > 100;
+    };
+    Xdotool(at + " click 1");
+    WaitUntilShown("the list open", listShown, list);
+    Xdotool(at + " click 1");
+    WaitUntilShown(
+        "the list closed", [&](const DecodedImage& s) { return !listShown(s); }, list);
+}
+
 TEST_F(InteractiveTest, SettingsDialogCancelF2AndDragsChangeNothing) {
     ASSERT_EQ(Run({"-quitafterframe:20", "-screenshot:" + (dir_ / "start.png").string()}), 0);
 
     const pid_t pid = Launch("after.png");
     ASSERT_FALSE(window_.empty());
     // Open with F2, drag over the dialog, choose another vertical sync and
-    // Cancel; open again, drag, close with F2.
+    // Cancel; open again, drag, close with F2. Each time the scene is back
+    // before the next step.
     for (int round = 0; round < 2; ++round) {
         Xdotool("key --window " + window_ + " F2");
-        Pause(1000);
+        WaitUntilShown("the settings dialog", ShowsDialog);
         Xdotool("mousemove --window " + window_ + " 100 440 mousedown 1");
         for (int i = 1; i <= 10; ++i)
             Xdotool("mousemove --window " + window_ + " " + std::to_string(100 + 8 * i) + " 440");
         Xdotool("mouseup 1");
-        Pause(600);
         if (round == 0) {
             // Vertical sync from "Off" to "On": the box opened and closed
             // again keeps the focus, and the arrow key picks.
-            Xdotool("mousemove --window " + window_ + " 350 401 click 1");
-            Pause(600);
-            Xdotool("click 1");
-            Pause(600);
+            OpenAndCloseCombo(390);
             Xdotool("key --window " + window_ + " Up");
-            Pause(600);
-            Xdotool("mousemove --window " + window_ + " 350 450 click 1");
+            Xdotool("mousemove --window " + window_ + " 350 450 click 1");  // Cancel
         } else {
             Xdotool("key --window " + window_ + " F2");
         }
-        Pause(1000);
+        WaitUntilShown("the scene again", ShowsScene);
     }
     Xdotool("key --window " + window_ + " Escape");
     ASSERT_EQ(Wait(pid), 0);
@@ -396,12 +477,15 @@ TEST_F(InteractiveTest, AnotherMultisampleTypeAppliedWithOkDrawsTheCubeAgain) {
         const pid_t pid = Launch("list.png");
         ASSERT_FALSE(window_.empty());
         Xdotool("key --window " + window_ + " F2");
-        Pause(1000);
+        const DecodedImage closed = WaitUntilShown("the settings dialog", ShowsDialog);
         Xdotool("mousemove --window " + window_ + " 350 326 click 1");
-        Pause(1500);
+        const DecodedImage open = WaitUntilShown(
+            "the multisample list open",
+            [&](const DecodedImage& s) { return Differences(closed, s, 200, 340, 480, 360) > 100; },
+            RECT{200, 340, 480, 380});
         Xdotool("key --window " + window_ + " Escape");
         ASSERT_EQ(Wait(pid), 0);
-        if (!HasColourNear(Load(dir_ / "list.png"), 210, 362, 450, 377, 0, 0, 0, 60))
+        if (!HasColourNear(open, 210, 362, 450, 377, 0, 0, 0, 60))
             GTEST_SKIP() << "this display offers one multisample type only";
     }
     ASSERT_EQ(Run({"-quitafterframe:20", "-screenshot:" + (dir_ / "start.png").string()}), 0);
@@ -409,17 +493,12 @@ TEST_F(InteractiveTest, AnotherMultisampleTypeAppliedWithOkDrawsTheCubeAgain) {
     const pid_t pid = Launch("after.png");
     ASSERT_FALSE(window_.empty());
     Xdotool("key --window " + window_ + " F2");
-    Pause(1000);
     // The multisample box opened and closed again keeps the focus; the
-    // arrow key then walks to the last type the display offers.
-    Xdotool("mousemove --window " + window_ + " 350 326 click 1");
-    Pause(600);
-    Xdotool("click 1");
-    Pause(600);
+    // arrow key then walks to the last type the display offers; OK applies.
+    OpenAndCloseCombo(315);
     Xdotool("key --window " + window_ + " Down Down Down Down Down Down");
-    Pause(600);
     Xdotool("mousemove --window " + window_ + " 266 450 click 1");
-    Pause(2000);
+    WaitUntilShown("the scene again", ShowsScene);
     Xdotool("key --window " + window_ + " Escape");
     ASSERT_EQ(Wait(pid), 0);
 

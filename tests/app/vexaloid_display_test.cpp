@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <functional>
 #include <optional>
 #include <string>
@@ -105,13 +106,23 @@ TEST(VexaloidProgram, FontsFollowTheBackBufferAndTheLightFollowsTheCamera) {
     REQUIRE_DISPLAY();
     D3DXFONT_DESCW credits{}, lines{};
     D3DXVECTOR4 light{}, lastMaterial{};
+    D3DXMATRIX world{};
     D3DCOLORVALUE lastDiffuse{};
     bool bInitialAreTheMeshes = false;
     const int rc = RunProgram(3, {L"-width:1024", L"-height:768"}, [&](int n) {
+        if (n == 1) {
+            // A left drag up and to the right turns the model about two axes:
+            // its world matrix is then far from its transpose.
+            const HWND hWnd = FWGetHWND();
+            g_Camera.HandleMessages(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(512, 384));
+            g_Camera.HandleMessages(hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(700, 250));
+            g_Camera.HandleMessages(hWnd, WM_LBUTTONUP, 0, MAKELPARAM(700, 250));
+        }
         if (n != 3) return;
         m_pFont->GetDescW(&credits);
         m_pFont2->GetDescW(&lines);
         light = dLicht;
+        world = *g_Camera.GetWorldMatrix();
         // The last subset drawn: material 6 (the body) of cubelet 25.
         g_pEffect2->GetVector("g_vMaterial", &lastMaterial);
         const CFWMesh& mesh = g_CubeletMesh[25];
@@ -128,10 +139,13 @@ TEST(VexaloidProgram, FontsFollowTheBackBufferAndTheLightFollowsTheCamera) {
     EXPECT_EQ(credits.Width, 12u);
     EXPECT_EQ(lines.Height, 96);
     EXPECT_EQ(lines.Width, 25u);
-    // The model has not been turned: the light comes from the front.
-    EXPECT_NEAR(light.x, 0.0f, 1e-6f);
-    EXPECT_NEAR(light.y, 0.0f, 1e-6f);
-    EXPECT_NEAR(light.z, -0.7f, 1e-6f);
+    // The model was turned: the light is -0.7 times the third column of its
+    // world matrix (not of the transpose: the turn makes them differ).
+    ASSERT_GT(std::fabs(world._13 - world._31), 0.1f);
+    ASSERT_GT(std::fabs(world._23 - world._32), 0.1f);
+    EXPECT_NEAR(light.x, -0.7f * world._13, 1e-5f);
+    EXPECT_NEAR(light.y, -0.7f * world._23, 1e-5f);
+    EXPECT_NEAR(light.z, -0.7f * world._33, 1e-5f);
     EXPECT_EQ(light.w, 0.0f);
     // Materials reach the effect at nine tenths of their diffuse colour.
     EXPECT_EQ(lastMaterial.x, 0.9f * lastDiffuse.r);
@@ -139,6 +153,33 @@ TEST(VexaloidProgram, FontsFollowTheBackBufferAndTheLightFollowsTheCamera) {
     EXPECT_EQ(lastMaterial.z, 0.9f * lastDiffuse.b);
     EXPECT_EQ(lastMaterial.w, lastDiffuse.a);
     EXPECT_TRUE(bInitialAreTheMeshes);
+}
+
+// The boxes of the moves line and of the solved line as drawn now, and the
+// top of the line of a solution playing below them.
+void HudBoxes(RECT* pMoves, RECT* pSolved, LONG* pSolvingTop) {
+    std::swprintf(g_strSolvedText, kHudTextLength, L"solved in 1min 23s with 45 moves");
+    *pMoves = HudTextBox(m_pFont2, g_strMovesText, HudGridPoint(BildBreite, BildHoehe, 20, 80));
+    *pSolved = HudTextBox(m_pFont, g_strSolvedText, SolvedLinePoint());
+    *pSolvingTop = SolvingLinePoint().y;
+    g_strSolvedText[0] = L'\0';
+}
+
+TEST(VexaloidProgram, AtTheSmallestSizeTheSolvedLineIsClearOfTheMovesLine) {
+    REQUIRE_DISPLAY();
+    RECT moves{}, solved{};
+    LONG solvingTop = 0;
+    const int rc = RunProgram(3, {}, [&](int n) {
+        if (n == 3) HudBoxes(&moves, &solved, &solvingTop);
+    });
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(BildHoehe, 480.0f);
+    EXPECT_GT(moves.bottom, moves.top);
+    EXPECT_GT(solved.bottom, solved.top);
+    EXPECT_GE(solved.top, moves.bottom) << "moves " << moves.top << ".." << moves.bottom;
+    EXPECT_EQ(solved.left, moves.left);
+    EXPECT_LT(solved.bottom, 480);
+    EXPECT_GE(solvingTop, solved.bottom);
 }
 
 TEST(VexaloidProgram, ResizeKeepsTheGameAndScalesTheHud) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -124,30 +125,87 @@ TEST_F(VexaloidTest, SpaceKeyDownTogglesTheCreditsAndNothingElseDoes) {
     EXPECT_FALSE(g_bShowCredits);
 }
 
-TEST_F(VexaloidTest, PanelHasEveryControlAtItsPlace) {
+TEST_F(VexaloidTest, PanelHasEveryControlAtItsPlaceInItsOrder) {
+    constexpr UINT kButton = FW_CONTROL_BUTTON, kSlider = FW_CONTROL_SLIDER;
     struct Expect {
         int id;
+        UINT kind;
+        const wchar_t* caption;
         int x, y, w, h;
-    } table[] = {{1, 35, 10, 125, 22},    {3, 35, 34, 125, 22},     {10, 50, 80, 100, 22},    {103, 120, 210, 30, 22},
-                 {201, 0, 150, 30, 22},   {301, 34, 118, 22, 30},   {403, 94, 238, 22, 30},   {501, 50, 158, 20, 15},
-                 {603, 75, 203, 40, 29},  {701, -135, 10, 125, 22}, {702, -135, 34, 125, 22}, {801, -20, 290, 50, 50},
-                 {807, -80, 410, 50, 50}, {810, 100, 410, 50, 50}};
-    for (const Expect& e : table) {
+        UINT hotkey;
+    };
+    const Expect table[] = {
+        {1, kButton, L"Toggle full screen", 35, 10, 125, 22, 0},
+        {3, kButton, L"Change device (F2)", 35, 34, 125, 22, 0x71},
+        {10, kSlider, L"", 50, 80, 100, 22, 0},
+        {101, kButton, L"r1", 120, 150, 30, 22, 0},
+        {102, kButton, L"r2", 120, 180, 30, 22, 0},
+        {103, kButton, L"r3", 120, 210, 30, 22, 0},
+        {201, kButton, L"l1", 0, 150, 30, 22, 0},
+        {202, kButton, L"l2", 0, 180, 30, 22, 0},
+        {203, kButton, L"l3", 0, 210, 30, 22, 0},
+        {301, kButton, L"u1", 34, 118, 22, 30, 0},
+        {302, kButton, L"u2", 64, 118, 22, 30, 0},
+        {303, kButton, L"u3", 94, 118, 22, 30, 0},
+        {401, kButton, L"d1", 34, 238, 22, 30, 0},
+        {402, kButton, L"d2", 64, 238, 22, 30, 0},
+        {403, kButton, L"d3", 94, 238, 22, 30, 0},
+        {501, kButton, L"b1", 50, 158, 20, 15, 0},
+        {502, kButton, L"b2", 42, 178, 30, 22, 0},
+        {503, kButton, L"b3", 35, 203, 40, 29, 0},
+        {601, kButton, L"f1", 80, 158, 20, 15, 0},
+        {602, kButton, L"f2", 78, 178, 30, 22, 0},
+        {603, kButton, L"f3", 75, 203, 40, 29, 0},
+        {701, kButton, L"Reset", -135, 10, 125, 22, 0},
+        {702, kButton, L"Mix", -135, 34, 125, 22, 0},
+        {801, kButton, L"", -20, 290, 50, 50, 0},
+        {802, kButton, L"", 40, 290, 50, 50, 0},
+        {803, kButton, L"", 100, 290, 50, 50, 0},
+        {804, kButton, L"", -20, 350, 50, 50, 0},
+        {805, kButton, L"", 40, 350, 50, 50, 0},
+        {806, kButton, L"", 100, 350, 50, 50, 0},
+        {807, kButton, L"", -80, 410, 50, 50, 0},
+        {808, kButton, L"", -20, 410, 50, 50, 0},
+        {809, kButton, L"", 40, 410, 50, 50, 0},
+        {810, kButton, L"", 100, 410, 50, 50, 0},
+    };
+    ASSERT_EQ(g_HUD.GetNumControls(), static_cast<int>(std::size(table)));
+    for (size_t i = 0; i < std::size(table); ++i) {
+        const Expect& e = table[i];
+        SCOPED_TRACE(e.id);
         CFWControl* c = g_HUD.GetControl(e.id);
-        ASSERT_NE(c, nullptr) << e.id;
-        EXPECT_EQ(c->m_x, e.x) << e.id;
-        EXPECT_EQ(c->m_y, e.y) << e.id;
-        EXPECT_EQ(c->m_width, e.w) << e.id;
-        EXPECT_EQ(c->m_height, e.h) << e.id;
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->m_Index, i) << "added in the order of the table";
+        EXPECT_EQ(static_cast<UINT>(c->GetType()), e.kind);
+        if (e.kind == kButton) {
+            EXPECT_STREQ(static_cast<CFWButton*>(c)->GetText(), e.caption);
+        }
+        EXPECT_EQ(c->m_x, e.x);
+        EXPECT_EQ(c->m_y, e.y);
+        EXPECT_EQ(c->m_width, e.w);
+        EXPECT_EQ(c->m_height, e.h);
+        EXPECT_EQ(c->GetHotkey(), e.hotkey);
+        EXPECT_FALSE(c->m_bIsDefault);
     }
-    EXPECT_EQ(g_HUD.GetButton(3)->GetHotkey(), 0x71u);
+    int nMin = -1, nMax = -1;
+    g_HUD.GetSlider(10)->GetRange(nMin, nMax);
+    EXPECT_EQ(nMin, 0);
+    EXPECT_EQ(nMax, 100);
     EXPECT_EQ(g_HUD.GetSlider(10)->GetValue(), 50);
-    // Picture button k shows region (0, 0, 65, 65) of texture slot k.
+    EXPECT_EQ(g_SampleUI.GetNumControls(), 0);
+
+    // Picture button k shows region (0, 0, 65, 65) of texture slot k, opaque
+    // white, and slot k holds the file "../Data/Bild<k>.bmp".
     for (int k = 1; k <= 10; ++k) {
+        SCOPED_TRACE(k);
+        const FWTextureNode* slot = g_HUD.GetTexture(static_cast<UINT>(k));
+        ASSERT_NE(slot, nullptr);
+        EXPECT_TRUE(slot->bFileSource);
+        EXPECT_EQ(std::wstring(slot->strFilename), L"../Data/Bild" + std::to_wstring(k) + L".bmp");
         CFWElement* face = g_HUD.GetButton(800 + k)->GetElement(0);
         EXPECT_EQ(face->iTexture, static_cast<UINT>(k));
-        EXPECT_EQ(face->rcTexture.right, 65);
-        EXPECT_EQ(face->rcTexture.bottom, 65);
+        EXPECT_EQ(face->rcTexture, (RECT{0, 0, 65, 65}));
+        EXPECT_EQ(face->TextureColor.States[FW_STATE_NORMAL], 0xFFFFFFFFu);
     }
 }
 
@@ -251,6 +309,14 @@ TEST(VexaloidDevice, ModifySettingsFallsBackToSoftwareVertexProcessing) {
         EXPECT_TRUE(ModifyDeviceSettings(&settings, &caps, nullptr));
         EXPECT_EQ(settings.BehaviorFlags, c.expected) << std::hex << c.devCaps << " " << c.vs;
     }
+}
+
+TEST(VexaloidOptionsTest, HelpOptionsIgnoreCase) {
+    for (const wchar_t* help :
+         {L"--help", L"-help", L"/help", L"-h", L"/?", L"-HELP", L"/Help", L"--HeLp", L"-H", L"/H"})
+        EXPECT_TRUE(IsHelpOption(help)) << help;
+    for (const wchar_t* other : {L"help", L"-helps", L"--hel", L"-", L"", L"-?x", L"/screenshot:h"})
+        EXPECT_FALSE(IsHelpOption(other)) << other;
 }
 
 TEST(VexaloidOptionsTest, ScreenshotOptionTakesAPath) {

@@ -38,6 +38,22 @@ void ExpectQuatNear(const D3DXQUATERNION& got, const D3DXQUATERNION& want) {
 // A turn about y given by its cosine and sine (positive takes +z to +x).
 D3DXMATRIX TurnY(float c, float s) { return D3DXMATRIX(c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1); }
 
+// A turn about x given by its cosine and sine (positive takes +y to +z).
+D3DXMATRIX TurnX(float c, float s) { return D3DXMATRIX(1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1); }
+
+// a then b, in row-vector form (p a b).
+D3DXMATRIX Then(const D3DXMATRIX& a, const D3DXMATRIX& b) {
+    D3DXMATRIX m;
+    D3DXMatrixMultiply(&m, &a, &b);
+    return m;
+}
+
+// The drag right from the centre (about -y) and then the drag up from the
+// centre (about +x), as one quaternion: the first rotation followed by the
+// second, q2 q1 in Hamilton's product, worked out by hand:
+// w = 0.8 * 0.8 - 0, v = 0.8 (0, -0.6, 0) + 0.8 (0.6, 0, 0) + (0.6, 0, 0) x (0, -0.6, 0).
+const D3DXQUATERNION kRightThenUp(0.48f, -0.48f, -0.36f, 0.64f);
+
 D3DXMATRIX Identity() {
     D3DXMATRIX m;
     D3DXMatrixIdentity(&m);
@@ -93,12 +109,13 @@ TEST(ArcBall, ASecondDragContinuesFromTheFirstAndTheMatrixIsItsRotation) {
     EXPECT_FALSE(ball.IsBeingDragged());
     ball.OnMove(100, 40);  // not dragging: ignored
     ExpectMatrixNear(*ball.GetRotationMatrix(), TurnY(0.28f, -0.96f));
+    // The second drag goes along another axis (up: about +x), so the order
+    // of the product shows: the first turn, then the second.
     ball.OnBegin(100, 100);
     EXPECT_TRUE(ball.IsBeingDragged());
-    ball.OnMove(160, 100);
-    // Twice the turn: cosine 0.28^2 - 0.96^2, sine 2 * 0.28 * -0.96.
-    ExpectQuatNear(ball.GetQuatNow(), D3DXQUATERNION(0, -0.96f, 0, 0.28f));
-    ExpectMatrixNear(*ball.GetRotationMatrix(), TurnY(-0.8432f, -0.5376f));
+    ball.OnMove(100, 40);
+    ExpectQuatNear(ball.GetQuatNow(), kRightThenUp);
+    ExpectMatrixNear(*ball.GetRotationMatrix(), Then(TurnY(0.28f, -0.96f), TurnX(0.28f, 0.96f)));
     ball.Reset();
     ExpectMatrixNear(*ball.GetRotationMatrix(), Identity());
 }
@@ -230,8 +247,12 @@ TEST_F(ModelViewer, LeftDragTurnsTheModelAndASecondDragContinues) {
     ExpectVectorNear(p, D3DXVECTOR3(0.96f, 0, -0.28f));
     ExpectVectorNear(*camera.GetEyePt(), D3DXVECTOR3(0, 0, -10));
 
-    Drag(WM_LBUTTONDOWN, WM_LBUTTONUP, {100, 100}, {160, 100});
-    ExpectMatrixNear(*camera.GetWorldMatrix(), TurnY(-0.8432f, -0.5376f));
+    // A second drag along another axis (up: about the view's x axis)
+    // continues from the first: the first turn, then the second.
+    Drag(WM_LBUTTONDOWN, WM_LBUTTONUP, {100, 100}, {100, 40});
+    ExpectMatrixNear(*camera.GetWorldMatrix(), Then(TurnY(0.28f, -0.96f), TurnX(0.28f, 0.96f)));
+    D3DXVec3TransformNormal(&p, &front, camera.GetWorldMatrix());
+    ExpectVectorNear(p, D3DXVECTOR3(0.96f, 0.96f * 0.28f, -0.28f * 0.28f));
 }
 
 TEST_F(ModelViewer, WithTheProgramsEyeALeftDragTurnsTheModelAboutTheViewsVerticalAxis) {

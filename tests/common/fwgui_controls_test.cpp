@@ -1,5 +1,7 @@
 // Buttons, check boxes, radio buttons and the slider, fed with window
 // messages.
+#include <limits>
+
 #include "fwgui_fixture.h"
 #include "support/allocation_counter.h"
 
@@ -115,6 +117,21 @@ TEST_F(CheckBoxTest, RadioButtonsOfAGroupExcludeEachOther) {
     EXPECT_FALSE(c->GetChecked());
 }
 
+TEST_F(CheckBoxTest, ARadioButtonThatItsGroupsClearingRemovedRaisesNothing) {
+    CFWRadioButton* b = nullptr;
+    ASSERT_EQ(dialog.AddRadioButton(1, 7, L"a", 0, 0, 100, 20, true), S_OK);
+    ASSERT_EQ(dialog.AddRadioButton(2, 7, L"b", 0, 30, 100, 20, false, 0, false, &b), S_OK);
+    dialog.EnableNonUserEvents(true);
+    // Unchecking "a" removes "b", the button being clicked.
+    log.action = [](CFWDialog* d, UINT, CFWControl* c) {
+        if (c->GetID() == 1) d->RemoveControl(2);
+    };
+    Click(5, 35);
+    log.action = nullptr;
+    EXPECT_EQ(dialog.GetControl(2), nullptr);
+    EXPECT_EQ(Events(), (std::vector<Event>{{EVENT_RADIOBUTTON_CHANGED, 1}}));
+}
+
 // --- slider ----------------------------------------------------------------------------------
 
 TEST_F(SliderTest, ThumbCentreFollowsTheValueAlongTheTrack) {
@@ -223,6 +240,38 @@ TEST_F(SliderTest, EmptyRangeMovesNothing) {
     EXPECT_EQ(slider->GetValue(), 30);
     EXPECT_EQ(slider->GetThumbRect(), (RECT{-10, 0, 10, 20}));
     EXPECT_EQ(Events(), (std::vector<Event>{{EVENT_SLIDER_VALUE_CHANGED, 10}}));  // the release
+}
+
+TEST_F(SliderTest, StepsNearTheIntLimitsClampInsteadOfOverflowing) {
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    CFWSlider* slider = nullptr;
+    ASSERT_EQ(dialog.AddSlider(10, 0, 0, 100, 20, kMin, kMax, kMax, false, &slider), S_OK);
+    EXPECT_EQ(slider->GetThumbRect(), (RECT{90, 0, 110, 20}));  // the right end
+    Click(50, 10);                                              // focus (one step towards the pointer)
+    ASSERT_EQ(slider->GetValue(), kMax - 1);
+    struct Step {
+        UINT key;
+        int value;
+    };
+    for (const Step& step : {Step{VK_PRIOR, kMax}, Step{VK_UP, kMax}, Step{VK_HOME, kMin}, Step{VK_NEXT, kMin},
+                             Step{VK_DOWN, kMin}, Step{VK_END, kMax}}) {
+        EXPECT_TRUE(KeyDown(step.key));
+        EXPECT_EQ(slider->GetValue(), step.value) << step.key;
+    }
+    EXPECT_TRUE(Wheel(-3, 50, 10));  // towards the user: up, clamped
+    EXPECT_EQ(slider->GetValue(), kMax);
+    slider->SetValue(kMin);
+    EXPECT_EQ(slider->GetThumbRect(), (RECT{-10, 0, 10, 20}));  // the left end
+    EXPECT_TRUE(Wheel(3, 50, 10));
+    EXPECT_EQ(slider->GetValue(), kMin);
+    // Dragging the thumb far beyond the track's ends.
+    Down(0, 10);
+    Move(30000, 10);
+    EXPECT_EQ(slider->GetValue(), kMax);
+    Move(-30000, 10);
+    EXPECT_EQ(slider->GetValue(), kMin);
+    Up(-30000, 10);
 }
 
 TEST_F(SliderTest, WheelAwayFromTheUserLowersTheValue) {

@@ -206,6 +206,30 @@ TEST_F(DialogTest, FocusWrapsToNoneAcrossTwoDialogsThenStartsAgain) {
     EXPECT_EQ(dialog.GetFocusControl(), dialog.GetControl(1));
 }
 
+TEST_F(DialogTest, TabInADialogOutsideTheRingFocusesItsFirstControlThatCanTakeIt) {
+    // A registered dialog without keyboard input (the panel), and one that is
+    // not registered (the settings dialog).
+    ASSERT_EQ(dialog.AddButton(1, L"a", 0, 0, 20, 20), S_OK);
+    CFWDialog settings;
+    settings.Init(&manager, false);
+    settings.EnableKeyboardInput(true);
+    ASSERT_EQ(settings.AddStatic(10, L"label", 0, 0, 50, 20), S_OK);
+    ASSERT_EQ(settings.AddButton(11, L"off", 0, 30, 50, 20), S_OK);
+    settings.GetControl(11)->SetEnabled(false);
+    ASSERT_EQ(settings.AddCheckBox(12, L"c", 0, 60, 50, 20), S_OK);
+    ASSERT_EQ(settings.AddButton(13, L"ok", 0, 90, 50, 20), S_OK);
+
+    const auto tab = [&] { return settings.MsgProc(nullptr, WM_KEYDOWN, VK_TAB, 0); };
+    EXPECT_TRUE(tab());
+    EXPECT_EQ(settings.GetFocusControl(), settings.GetControl(12));
+    EXPECT_TRUE(settings.GetControl(12)->m_bHasFocus);
+    EXPECT_TRUE(tab());
+    EXPECT_EQ(settings.GetFocusControl(), settings.GetControl(13));
+    EXPECT_TRUE(tab());  // round within the dialog
+    EXPECT_EQ(settings.GetFocusControl(), settings.GetControl(12));
+    settings.ClearFocus();
+}
+
 TEST_F(DialogTest, PressThatNoControlTakesDropsTheFocusOfThisDialogsControl) {
     ASSERT_EQ(dialog.AddCheckBox(1, L"c", 0, 0, 20, 20), S_OK);
     Click(X(5), Y(5));

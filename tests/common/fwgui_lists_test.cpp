@@ -1,5 +1,6 @@
 // The combo box, the list box and the scroll bar, fed with window messages
 // (item layout needs one drawn frame on the scripted device).
+#include <algorithm>
 #include <string>
 
 #include "fwgui_fixture.h"
@@ -208,6 +209,50 @@ TEST_F(ComboTest, RemoveItemChecksTheIndexAndClampsSelectionAndFocus) {
     EXPECT_EQ(combo->GetSelectedIndex(), 0);
 }
 
+TEST_F(ComboTest, AClosedListsScrollBarTakesNoPresses) {
+    // The hidden scroll bar lies over the box's strip left of the drop button
+    // and over what is below the box.
+    AddItems(3);
+    const RECT& up = combo->GetScrollBar()->GetUpButtonRect();
+    const RECT& down = combo->GetScrollBar()->GetDownButtonRect();
+    ASSERT_TRUE(combo->ContainsPoint(POINT{up.left + 5, up.top}));
+    EXPECT_TRUE(Down(up.left + 5, up.top));
+    EXPECT_TRUE(combo->IsOpened()) << "a press on the box opens the list";
+    Up(up.left + 5, up.top);
+    Click(50, 15);
+    ASSERT_FALSE(combo->IsOpened());
+
+    // With keyboard input the combo box keeps the focus after a choice; a
+    // button below it still gets its clicks.
+    dialog.EnableKeyboardInput(true);
+    ASSERT_EQ(dialog.AddButton(9, L"below", up.left - 10, down.top - 5, 40, 20), S_OK);
+    StartDevice();
+    Click(50, 15);
+    Frame();
+    Click(50, LineY(1));
+    ASSERT_EQ(dialog.GetFocusControl(), combo);
+    ASSERT_FALSE(combo->IsOpened());
+    ClearEvents();
+    Click(down.left + 5, down.top + 5);
+    EXPECT_EQ(Events(), (std::vector<Event>{{EVENT_BUTTON_CLICKED, 9}}));
+    EXPECT_EQ(combo->GetSelectedIndex(), 1);
+}
+
+TEST_F(ComboTest, EmptiedAndLaidOutAgainItScrollsToTheStartNotBeforeIt) {
+    AddItems(1);
+    combo->RemoveItem(0);
+    combo->SetDropHeight(60);
+    EXPECT_EQ(combo->GetScrollBar()->GetTrackPos(), 0);
+    // Drawn open, and a press in its list: no item is read, none chosen.
+    StartDevice();
+    Click(50, 15);
+    ASSERT_TRUE(combo->IsOpened());
+    Frame();
+    EXPECT_TRUE(Down(50, LineY(0)));
+    EXPECT_EQ(combo->GetSelectedIndex(), -1);
+    EXPECT_EQ(Events(), std::vector<Event>{});
+}
+
 TEST_F(ComboTest, RemoveAllItemsLeavesNoSelection) {
     AddItems(3);
     combo->RemoveAllItems();
@@ -314,6 +359,24 @@ TEST_F(ListBoxTest, ThumbSizeAndVisibility) {
         Make(0, c.items);
         EXPECT_EQ(bar->IsThumbShown(), c.shown) << c.items;
         EXPECT_EQ(RectHeight(bar->GetThumbRect()), c.thumbHeight) << c.items;
+    }
+}
+
+TEST_F(ListBoxTest, NegativePageSizeOrEmptyRangeShowsNoThumbAndDividesByNothing) {
+    Make(0, 3);
+    struct Case {
+        int start, end, page;
+        bool shown;
+    };
+    for (const Case& c : {Case{0, 0, -1, false}, Case{0, 0, 0, false}, Case{5, 5, -3, false}, Case{0, 10, -1, true},
+                          Case{0, 10, 0, true}}) {
+        SCOPED_TRACE(::testing::Message() << c.start << ".." << c.end << " page " << c.page);
+        bar->SetTrackRange(c.start, c.end);
+        bar->SetPageSize(c.page);
+        EXPECT_EQ(bar->IsThumbShown(), c.shown);
+        bar->Scroll(1);
+        EXPECT_GE(bar->GetTrackPos(), c.start);
+        EXPECT_LE(bar->GetTrackPos(), std::max(c.start, c.end));
     }
 }
 

@@ -1,7 +1,10 @@
 // The dialog resource manager: font and texture caches, device events, the
 // dialog ring; blend colours and the default elements.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "fwgui_fixture.h"
@@ -76,6 +79,23 @@ TEST_F(ResourceTest, TextureLookUpsKeepFilesAndResourcesApart) {
 
 // --- device events ------------------------------------------------------------------------------
 
+TEST_F(ResourceTest, EmptyNamesGetNodesOfTheirOwn) {
+    CFWDialogResourceManager m;
+    ASSERT_EQ(m.AddTexture(L"../Data/Bild1.bmp"), 0);
+    ASSERT_EQ(m.AddFont(L"Arial", 14, 400), 0);
+    EXPECT_EQ(m.AddTexture(L""), 1);
+    EXPECT_EQ(std::wstring(m.GetTextureNode(1)->strFilename), L"");
+    EXPECT_EQ(m.AddTexture(L""), 1);
+    EXPECT_EQ(m.AddFont(L"", 14, 400), 1);
+    EXPECT_EQ(std::wstring(m.GetFontNode(1)->strFace), L"");
+    EXPECT_EQ(m.AddFont(L"", 14, 400), 1);
+    // A file texture with an empty name: a node without a texture, success.
+    MakeDevice();
+    EXPECT_EQ(CreateManagerDevice(), S_OK);
+    EXPECT_EQ(manager.AddTexture(L""), 1);  // the built-in image is node 0
+    EXPECT_EQ(manager.GetTextureNode(1)->pTexture, nullptr);
+}
+
 TEST_F(ResourceTest, DeviceCreationMakesBuiltInImageFontsAndSprite) {
     dialog.SetTexture(1, L"");  // a file texture without a name
     StartDevice();
@@ -99,6 +119,41 @@ TEST_F(ResourceTest, MissingTextureFileFailsDeviceCreationWithMediaNotFound) {
     EXPECT_EQ(CreateManagerDevice(), FWERR_MEDIANOTFOUND);
     EXPECT_NE(dialog.GetTexture(0)->pTexture, nullptr);  // created before the failure
     EXPECT_EQ(manager.m_pSprite, nullptr);               // not reached
+}
+
+TEST_F(ResourceTest, ATextureFileThatDoesNotDecodeFailsWithTheLoadersCodeNotAsMissing) {
+    // Empty, garbage, a picture cut short: there, but no picture.
+    const std::string dir = ::testing::TempDir();
+    // A 16 x 16, 24-bit picture's header with a tenth of its pixels.
+    std::string bmp = "BM";
+    const auto put32 = [&bmp](uint32_t v) {
+        for (int i = 0; i < 4; ++i) bmp += static_cast<char>(v >> (8 * i) & 0xFF);
+    };
+    put32(54 + 768);
+    put32(0);
+    put32(54);
+    put32(40);
+    put32(16);
+    put32(16);
+    put32(1 | 24u << 16);  // planes, bits per pixel
+    put32(0);
+    put32(768);
+    for (int i = 0; i < 4; ++i) put32(0);
+    bmp += std::string(76, '\x40');
+    const std::string contents[] = {"", "this is not a picture\n", bmp};
+    MakeDevice();
+    for (size_t k = 0; k < std::size(contents); ++k) {
+        const std::string path = dir + "/broken" + std::to_string(k) + ".bmp";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << contents[k];
+        CFWDialogResourceManager m;
+        ASSERT_EQ(m.AddTexture(Utf8ToWide(path).c_str()), 0);
+        const HRESULT hr = m.OnCreateDevice(device);
+        EXPECT_TRUE(FAILED(hr)) << path;
+        EXPECT_NE(hr, FWERR_MEDIANOTFOUND) << path;
+        EXPECT_EQ(m.GetTextureNode(0)->pTexture, nullptr);
+        m.OnDestroyDevice();
+        std::remove(path.c_str());
+    }
 }
 
 TEST_F(ResourceTest, TextureFilesAreFoundThroughTheMediaSearch) {

@@ -14,6 +14,7 @@
 #include "common/mesh/fwmesh.h"
 #include "common/utilities/fwmisc.h"
 #include "platform/base/format.h"
+#include "platform/d3dx/d3dx_mesh.h"
 #include "platform/formats/image.h"
 #include "platform/formats/xfile.h"
 #include "platform/window/system.h"
@@ -315,6 +316,48 @@ TEST_F(MeshTest, AConversionKeepsTheCachesInStepWithTheMesh) {
     EXPECT_EQ(mesh.GetMesh(), before);
 }
 
+TEST_F(MeshTest, ATangentFrameIsAskedWithItsThresholdsAndItsFailureLeavesTheCachesInStep) {
+    const D3DVERTEXELEMENT9 withTangent[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+        {0, 24, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0},
+        {0, 36, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+        D3DDECL_END()};
+    // Partial-edge, singular-point and normal-edge thresholds.
+    struct Case {
+        bool split;
+        float partial, singular, normal;
+    };
+    const std::wstring path = PutMesh("meshes/thing.x", {kRed, kGreen});
+    for (const Case& c : {Case{false, -1.01f, 0.01f, -1.01f}, Case{true, 0.01f, 0.25f, 0.01f}}) {
+        SCOPED_TRACE(c.split ? "split" : "no split");
+        ASSERT_EQ(mesh.Create(device, path.c_str()), S_OK);
+        ASSERT_NE(mesh.m_pVB, nullptr);
+        const int before = D3DXLastTangentFrameRequest().calls;
+        // This platform computes no tangent frames: the conversion fails
+        // with its code, and the mesh has the new layout without tangents.
+        EXPECT_TRUE(FAILED(mesh.SetVertexDecl(device, withTangent, true, true, c.split)));
+        const D3DXTangentFrameRequest& request = D3DXLastTangentFrameRequest();
+        ASSERT_EQ(request.calls, before + 1);
+        EXPECT_EQ(request.partialEdgeThreshold, c.partial);
+        EXPECT_EQ(request.singularPointThreshold, c.singular);
+        EXPECT_EQ(request.normalEdgeThreshold, c.normal);
+
+        ASSERT_NE(mesh.GetMesh(), nullptr);
+        EXPECT_EQ(mesh.GetMesh()->GetNumBytesPerVertex(), 44u);
+        EXPECT_EQ(mesh.m_dwBytesPerVertex, 44u);
+        EXPECT_EQ(mesh.m_dwNumVertices, mesh.GetMesh()->GetNumVertices());
+        EXPECT_EQ(mesh.m_dwNumFaces, mesh.GetMesh()->GetNumFaces());
+        ASSERT_NE(mesh.m_pVB, nullptr);
+        EXPECT_EQ(mesh.m_pVB->GetSize(), 44u * mesh.m_dwNumVertices);
+        ASSERT_NE(mesh.m_pDecl, nullptr);
+        D3DVERTEXELEMENT9 decl[MAX_FVF_DECL_SIZE];
+        UINT count = 0;
+        ASSERT_EQ(mesh.m_pDecl->GetDeclaration(decl, &count), S_OK);
+        EXPECT_EQ(count, 5u);
+    }
+}
+
 TEST_F(MeshTest, TheMeshSurvivesADeviceResetAndDrawsAfterIt) {
     const std::wstring path = PutMesh("meshes/thing.x", {kRed, kGreen});
     ASSERT_EQ(mesh.Create(device, path.c_str()), S_OK);
@@ -340,23 +383,48 @@ TEST_F(MeshTest, TheMeshSurvivesADeviceResetAndDrawsAfterIt) {
     EXPECT_EQ(Draws() - before, 2);
 }
 
-TEST_F(MeshTest, RenderDrawsOpaqueThenAlphaSubsetsOneCallEach) {
-    const std::wstring path = PutMesh("meshes/thing.x", {kRed, kHalfBlue, kGreen});
+TEST_F(MeshTest, RenderDrawsOpaqueThenAlphaSubsetsInOrderEachWithItsTexture) {
+    PutTexture("meshes/red.dds");
+    PutTexture("meshes/blue.dds");
+    const std::wstring path = PutMesh("meshes/thing.x", {{1, 0, 0, 1, "red.dds"}, {0, 0, 1, 0.5f, "blue.dds"}, kGreen});
     ASSERT_EQ(mesh.Create(device, path.c_str()), S_OK);
+    ASSERT_NE(mesh.m_pTextures[0], nullptr);
+    ASSERT_NE(mesh.m_pTextures[1], nullptr);
+    ASSERT_NE(mesh.m_pTextures[0], mesh.m_pTextures[1]);
+    // Which subset a draw drew: by its first index (three indices a face).
+    D3DXATTRIBUTERANGE ranges[3];
+    DWORD nRanges = 3;
+    ASSERT_EQ(mesh.GetMesh()->GetAttributeTable(ranges, &nRanges), S_OK);
+    ASSERT_EQ(nRanges, 3u);
+    const auto subsetAt = [&](UINT firstIndex) {
+        for (const D3DXATTRIBUTERANGE& r : ranges)
+            if (r.FaceStart * 3 == firstIndex) return static_cast<int>(r.AttribId);
+        return -1;
+    };
+    // The subsets drawn, in order; with materials each with its own texture
+    // (subset 2 has none); without, the texture is left as it was (none).
     struct Case {
         bool useMaterials, opaque, alpha;
-        int draws;
+        std::vector<int> subsets;
     };
     const Case cases[] = {
-        {true, true, true, 3},  {true, true, false, 2},  {true, false, true, 1},
-        {false, true, true, 3}, {false, false, true, 0},
+        {true, true, true, {0, 2, 1}},  {true, true, false, {0, 2}}, {true, false, true, {1}},
+        {false, true, true, {0, 1, 2}}, {false, false, true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.useMaterials << c.opaque << c.alpha);
+        device->SetTexture(0, nullptr);
         mesh.m_bUseMaterials = c.useMaterials;
         const int before = Draws();
         EXPECT_EQ(mesh.Render(device, c.opaque, c.alpha), S_OK);
-        EXPECT_EQ(Draws() - before, c.draws);
+        ASSERT_EQ(Draws() - before, static_cast<int>(c.subsets.size()));
+        for (size_t k = 0; k < c.subsets.size(); ++k) {
+            const ScriptedDeviceLog::Draw& draw =
+                PlatformScriptedLog().draws[(before + static_cast<int>(k)) % ScriptedDeviceLog::kDrawRecords];
+            const int subset = c.subsets[k];
+            EXPECT_EQ(subsetAt(draw.first), subset) << "draw " << k;
+            EXPECT_EQ(draw.texture0, c.useMaterials ? mesh.m_pTextures[subset] : nullptr) << "draw " << k;
+        }
     }
 }
 

@@ -91,6 +91,52 @@ TEST_F(SettingsDlgApplyTest, OkInAWindowKeepsTheClientSize) {
     EXPECT_EQ(rc.bottom, 480);
 }
 
+TEST_F(SettingsDlgApplyTest, OkWithMultisamplingClearsTheLockableBackBuffer) {
+    ScriptedSystem script = MakeTypicalScriptedSystem();
+    script.adapters[0].deviceTypes[0].multiSample = {{D3DMULTISAMPLE_NONE, 1}, {D3DMULTISAMPLE_2_SAMPLES, 1}};
+    UseScript(script);
+    // The first device has a lockable back buffer.
+    ASSERT_EQ(StartDevice([](FWDeviceSettings* s, const D3DCAPS9*, void*) {
+                  static bool s_bFirst = true;
+                  if (s_bFirst) s->pp.Flags |= D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+                  s_bFirst = false;
+                  return true;
+              }),
+              S_OK);
+    ASSERT_NE(FWGetDeviceSettings().pp.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER, 0u);
+    m_dlg.Init(&m_manager);
+    ASSERT_EQ(m_dlg.OnCreateDevice(FWGetD3DDevice()), S_OK);
+    m_dlg.SetActive(true);
+    Choose(FWSETTINGSDLG_MULTISAMPLE_TYPE, L"D3DMULTISAMPLE_2_SAMPLES");
+    ClickOk();
+    EXPECT_FALSE(m_dlg.IsActive());
+    EXPECT_EQ(FWGetDeviceSettings().pp.MultiSampleType, D3DMULTISAMPLE_2_SAMPLES);
+    EXPECT_EQ(FWGetDeviceSettings().pp.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER, 0u);
+    EXPECT_EQ(PlatformScriptedLog().lastPresentParameters.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER, 0u);
+}
+
+TEST_F(SettingsDlgApplyTest, OkFromFullScreenToAWindowRestoresTheSavedWindowSize) {
+    Open(MakeTypicalScriptedSystem());
+    ASSERT_EQ(FWToggleFullScreen(), S_OK);
+    ASSERT_FALSE(FWIsWindowed());
+    ASSERT_EQ(FWGetBackBufferSurfaceDesc()->Width, 1280u);
+    m_dlg.SetActive(true);
+    CFWRadioButton* pWindowed = Dialog()->GetRadioButton(FWSETTINGSDLG_WINDOWED);
+    pWindowed->SetChecked(true);
+    Dialog()->SendEvent(EVENT_RADIOBUTTON_CHANGED, true, pWindowed);
+    ASSERT_TRUE(m_dlg.GetWorkingSettings().pp.Windowed);
+    ClickOk();
+    EXPECT_FALSE(m_dlg.IsActive());
+    EXPECT_TRUE(FWIsWindowed());
+    const FWDeviceSettings now = FWGetDeviceSettings();
+    EXPECT_TRUE(now.pp.Windowed);
+    EXPECT_EQ(now.pp.BackBufferWidth, 640u);
+    EXPECT_EQ(now.pp.BackBufferHeight, 480u);
+    EXPECT_EQ(now.pp.FullScreen_RefreshRateInHz, 0u);
+    EXPECT_EQ(FWGetBackBufferSurfaceDesc()->Width, 640u);
+    EXPECT_EQ(FWGetBackBufferSurfaceDesc()->Height, 480u);
+}
+
 TEST_F(SettingsDlgApplyTest, AnotherAdapterRecreatesTheDevice) {
     ScriptedSystem script = MakeTypicalScriptedSystem();
     script.adapters.push_back(script.adapters[0]);

@@ -239,6 +239,14 @@ TEST_F(SettingsDlgTest, FullScreenListsTheDesktopAspectRatioUntilShowAllIsChecke
     EXPECT_EQ(Items(FWSETTINGSDLG_RESOLUTION), (Texts{L"640 by 480", L"800 by 600", L"1024 by 768"}));
 }
 
+TEST_F(SettingsDlgTest, TheAspectRatioIsTheStoredDesktopsNotTheModeTheAdapterRunsNow) {
+    // Full screen at 1280 x 1024 (5:4) on a 4:3 desktop.
+    ScriptedSystem script = TwoAdapters();
+    script.adapters[0].current = Mode(1280, 1024, 60);
+    Open(script, Current(false, 1280, 1024, 60));
+    EXPECT_EQ(Items(FWSETTINGSDLG_RESOLUTION), (Texts{L"640 by 480", L"800 by 600", L"1024 by 768"}));
+}
+
 TEST_F(SettingsDlgTest, DeviceTypeWithoutWindowedCombinationsForcesFullScreen) {
     Open(TwoAdapters(), Current(true, 640, 480));
     Choose(FWSETTINGSDLG_DEVICE_TYPE, L"D3DDEVTYPE_REF");
