@@ -539,7 +539,7 @@ protected:
                 fs::rename(shots.front(), dir_ / (name + ".png"));
                 return Load(dir_ / (name + ".png"));
             }
-            Pause(100);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // between polls
         }
         ADD_FAILURE() << "no picture for " << name;
         return {};
