@@ -2,9 +2,7 @@
 // with a window manager (test_support::WindowManagerDisplay). Full screen and
 // back, the window manager's close, minimise and frame drags; judged by what
 // the window manager reports of the window and by pictures of the screen.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +17,7 @@
 
 #include "platform/formats/image.h"
 #include "support/picture_checks.h"
+#include "support/program_process.h"
 #include "support/window_manager.h"
 
 extern char** environ;
@@ -115,18 +114,8 @@ protected:
     void Launch(const std::vector<std::string>& options = {}) {
         std::vector<std::string> args = {TREVOLIA_PROGRAM, "-noerrormsgboxes"};
         args.insert(args.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
-        posix_spawn_file_actions_addopen(&actions, 1, (dir_ / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, (dir_ / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        ASSERT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        pid_ = test_support::StartProcess({args, dir_, dir_ / "stdout.txt", dir_ / "stderr.txt", {}});
+        ASSERT_GT(pid_, 0);
         window_ = test_support::FindWindow("Trevolia");
         ASSERT_FALSE(window_.empty()) << "no window";
     }

@@ -14,6 +14,7 @@
 #include "app/program/vexaloid.h"
 #include "model_fixture.h"
 #include "platform/base/crt_rand.h"
+#include "program_fixture.h"
 
 namespace {
 
@@ -27,13 +28,7 @@ protected:
         // A solve writes the personal bests: into a folder of the test's own.
         stateDir_ = std::filesystem::temp_directory_path() / ("trevolia-player-" + std::to_string(getpid()));
         setenv("XDG_STATE_HOME", stateDir_.c_str(), 1);
-        g_CubeModelHooks = CubeModelHooks{};
-        g_CubeModelHooks.pfnTurnCommitted = OnQuarterTurnCommitted;
-        g_CubeModelHooks.pfnTurnFinished = OnTurnFinished;
-        PutSolvedCube();
-        ResetGameState();
-        ForgetTurns();
-        SetViewOrientation(model_test::Identity());
+        program_test::StartOnSolvedCube();
     }
     void TearDown() override {
         g_CubeModelHooks = CubeModelHooks{};

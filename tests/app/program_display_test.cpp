@@ -1,10 +1,8 @@
 // The program as a user meets it: started as a process on the test's X
 // server, driven with xdotool, judged by the frames it writes with
 // "-screenshot:" and by its exit code.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +23,7 @@
 #include "platform/formats/image.h"
 #include "support/picture_checks.h"
 #include "support/private_display.h"
+#include "support/program_process.h"
 #include "support/xdotool.h"
 
 extern char** environ;
@@ -57,23 +56,10 @@ protected:
     pid_t Start(const std::vector<std::string>& options) {
         std::vector<std::string> args = {(dir_ / "trevolia").string(), "-noerrormsgboxes"};
         args.insert(args.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
         // From its own folder, so that the media search cannot find the
-        // build's Data folder by walking up from the current one.
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
-        // Its output, for the tests that read it.
-        posix_spawn_file_actions_addopen(&actions, 1, (dir_ / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, (dir_ / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        pid_t pid = 0;
-        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        return rc == 0 ? pid : -1;
+        // build's Data folder by walking up from the current one; its output
+        // for the tests that read it.
+        return test_support::StartProcess({args, dir_, dir_ / "stdout.txt", dir_ / "stderr.txt", {}});
     }
 
     // Waits for the process to end (at most 5 minutes, generous for a

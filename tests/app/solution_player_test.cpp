@@ -16,6 +16,7 @@
 #include "app/program/vexaloid.h"
 #include "app/solver/facelet_cube.h"
 #include "model_fixture.h"
+#include "program_fixture.h"
 
 namespace {
 
@@ -95,14 +96,8 @@ TEST(CubeFacelets, EveryModelQuarterTurnIsAFaceOrSliceTurn) {
 class SolutionPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_CubeModelHooks = CubeModelHooks{};
-        g_CubeModelHooks.pfnTurnCommitted = OnQuarterTurnCommitted;
-        g_CubeModelHooks.pfnTurnFinished = OnTurnFinished;
-        PutSolvedCube();
-        ResetGameState();
-        ForgetTurns();
+        program_test::StartOnSolvedCube();
         SolutionPlayerStop();
-        SetViewOrientation(model_test::Identity());
     }
     void TearDown() override { g_CubeModelHooks = CubeModelHooks{}; }
 
