@@ -261,19 +261,22 @@ protected:
         return pid;
     }
 
-    // Pictures of the window until one shows what the test waits for, and
-    // then one more that is the same inside the box (nothing there moves
-    // any more); that picture. A failure when the deadline passes first.
+    // Pictures of the window until they show what the test waits for, the
+    // same inside the box, for two seconds in a row (nothing there moves any
+    // more, even where a slow build draws a frame a second); the last
+    // picture. A failure when the deadline passes first.
     using Sight = std::function<bool(const DecodedImage&)>;
     DecodedImage WaitUntilShown(const std::string& what, const Sight& sight, RECT box = {150, 100, 470, 420}) {
         const fs::path file = dir_ / "window.png";
         DecodedImage last;
+        auto stillSince = std::chrono::steady_clock::now();
         const bool shown = Poll([&] {
             DecodedImage now = CaptureWindow(window_, file);
-            const bool settled = !Empty(now) && sight(now) && !Empty(last) && SameSize(last, now) &&
-                                 Differences(last, now, box.left, box.top, box.right, box.bottom) == 0;
+            const bool same = !Empty(now) && sight(now) && !Empty(last) && SameSize(last, now) &&
+                              Differences(last, now, box.left, box.top, box.right, box.bottom) == 0;
+            if (!same) stillSince = std::chrono::steady_clock::now();
             last = std::move(now);
-            return settled;
+            return same && std::chrono::steady_clock::now() - stillSince >= std::chrono::seconds(2);
         });
         if (!shown) ADD_FAILURE() << "the window never showed " << what;
         return last;
@@ -318,8 +321,9 @@ TEST_F(InteractiveTest, UserPlaysAsAPersonWould) {
     // r1 carries the left side's top row (orange) to the front: its top row
     // turns orange, its middle row stays green.
     Xdotool("mousemove" + w + "605 160 click 1");  // r1 at (470 + 120, 150)
-    const DecodedImage turned = WaitUntilShown(
-        "r1's turn", [&](const DecodedImage& s) { return orangeAt(s, 240, 205) && greenAt(s, 240, 258); });
+    const DecodedImage turned = WaitUntilShown("r1's turn", [&](const DecodedImage& s) {
+        return orangeAt(s, 240, 205) && orangeAt(s, 290, 205) && greenAt(s, 240, 258) && greenAt(s, 290, 258);
+    });
     EXPECT_TRUE(orangeAt(turned, 240, 205)) << std::hex << Pixel(turned, 240, 205);
 
     // Reset: the solved cube of the start again.
@@ -345,8 +349,14 @@ TEST_F(InteractiveTest, UserPlaysAsAPersonWould) {
 
     // A bigger window: the back buffer, the cube and the panel follow.
     Xdotool("windowsize " + window_ + " 800 600");
+    // Waited for until the scene is drawn at the new size, not only the
+    // window: the panel at its new place.
     const DecodedImage resized = WaitUntilShown(
-        "the window at 800 x 600", [](const DecodedImage& s) { return s.info.Width == 800 && s.info.Height == 600; },
+        "the scene at 800 x 600",
+        [](const DecodedImage& s) {
+            return s.info.Width == 800 && s.info.Height == 600 && Pixel(s, 730, 20) != kBackground &&
+                   Pixel(s, 500, 20) != kBackground;
+        },
         RECT{200, 150, 600, 450});
     ASSERT_EQ(resized.info.Width, 800u);
     EXPECT_NE(Pixel(resized, 400, 300), kBackground);  // the cube in the middle

@@ -1,6 +1,7 @@
 // trevolia_solve, run as a program: its output lines and exit codes.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -19,7 +20,8 @@ struct ToolRun {
 
 // Runs the tool with the arguments and the input text.
 ToolRun RunTool(const std::string& args, const std::string& input) {
-    const std::string inputPath = ::testing::TempDir() + "solve_tool_input.txt";
+    // A file of this process's own: CTest runs the tests of this program side by side.
+    const std::string inputPath = ::testing::TempDir() + "solve_tool_input-" + std::to_string(getpid()) + ".txt";
     std::ofstream(inputPath) << input;
     const std::string command = std::string(TREVOLIA_SOLVE_TOOL) + " " + args + " < " + inputPath + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
@@ -30,6 +32,7 @@ ToolRun RunTool(const std::string& args, const std::string& input) {
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
     const int status = pclose(pipe);
+    std::remove(inputPath.c_str());
     run.nExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
