@@ -183,9 +183,10 @@ bool ViewTurnRunning();
 void AdvanceViewTurn(float fElapsedTime);
 
 // Shift + left button on a sticker grabs it; the drag turns its layer
-// (layer_drag.h). The pick geometry is taken from the meshes at every device
-// creation, and every frame render remembers how it drew the cube.
-void CollectPickGeometry();
+// (layer_drag.h). The pick geometry is taken from the meshes at the first
+// pick after a device creation, which forgets the old one; every frame render
+// remembers how it drew the cube.
+void ForgetPickGeometry();
 void RememberDrawnCube(const D3DXMATRIX& mModelToClip, float fWidth, float fHeight);
 // The sticker under a pixel of the cube as last drawn.
 bool PickDrawnSticker(float x, float y, StickerHit* pHit);

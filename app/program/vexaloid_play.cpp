@@ -30,6 +30,7 @@ DrawnCube s_Drawn = {};
 // The triangles of every cubelet's mesh, taken at device creation.
 std::vector<PickTriangle> s_PickTriangles[kCubeletCount];
 CubeletTriangles s_PickGeometry[kCubeletCount] = {};
+bool s_bPickGeometryTaken = false;
 
 // A sticker held with Shift and the left button, until the button goes up.
 // The first move of kDragThreshold pixels turns its layer; later moves of
@@ -90,6 +91,17 @@ void TakeTriangles(ID3DXMesh* pMesh, std::vector<PickTriangle>* pOut) {
     if (pVertices != nullptr) pMesh->UnlockVertexBuffer();
 }
 
+// The meshes' triangles, taken at the first pick after a device creation
+// rather than at start-up: most runs never pick.
+void TakePickGeometryOnce() {
+    if (s_bPickGeometryTaken) return;
+    for (int32_t k = 0; k < kCubeletCount; ++k) {
+        TakeTriangles(g_CubeletMesh[k].GetMesh(), &s_PickTriangles[k]);
+        s_PickGeometry[k] = {s_PickTriangles[k].data(), static_cast<int32_t>(s_PickTriangles[k].size())};
+    }
+    s_bPickGeometryTaken = true;
+}
+
 float PointerX(LPARAM lParam) { return static_cast<float>(GET_X_LPARAM(lParam)); }
 float PointerY(LPARAM lParam) { return static_cast<float>(GET_Y_LPARAM(lParam)); }
 
@@ -114,11 +126,9 @@ void AdvanceViewTurn(float fElapsedTime) {
 
 // --- turning a layer with the mouse ---------------------------------------------------------
 
-void CollectPickGeometry() {
-    for (int32_t k = 0; k < kCubeletCount; ++k) {
-        TakeTriangles(g_CubeletMesh[k].GetMesh(), &s_PickTriangles[k]);
-        s_PickGeometry[k] = {s_PickTriangles[k].data(), static_cast<int32_t>(s_PickTriangles[k].size())};
-    }
+void ForgetPickGeometry() {
+    for (std::vector<PickTriangle>& triangles : s_PickTriangles) std::vector<PickTriangle>().swap(triangles);
+    s_bPickGeometryTaken = false;
 }
 
 void RememberDrawnCube(const D3DXMATRIX& mModelToClip, float fWidth, float fHeight) {
@@ -128,7 +138,9 @@ void RememberDrawnCube(const D3DXMATRIX& mModelToClip, float fWidth, float fHeig
 }
 
 bool PickDrawnSticker(float x, float y, StickerHit* pHit) {
-    return s_Drawn.bDrawn && PickSticker(s_Drawn.screen, s_PickGeometry, s_Drawn.mCubeletWorld, x, y, pHit);
+    if (!s_Drawn.bDrawn) return false;
+    TakePickGeometryOnce();
+    return PickSticker(s_Drawn.screen, s_PickGeometry, s_Drawn.mCubeletWorld, x, y, pHit);
 }
 
 bool GrabSticker(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {

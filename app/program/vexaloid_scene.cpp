@@ -201,7 +201,7 @@ HRESULT OnCreateDevice(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC* /*pB
 
     for (int i = 0; i < kCubeletCount; ++i)
         for (int j = 0; j < kFaceSlotCount; ++j) g_InitialMaterials[i][j] = g_CubeletMesh[i].m_pMaterials[j];
-    CollectPickGeometry();
+    ForgetPickGeometry();
 
     return S_OK;
 }
