@@ -254,6 +254,30 @@ bool CanRunHere() {
     return false;
 }
 
+void AddControlPanel(CFWDialog* pHUD) {
+    pHUD->AddButton(IDC_TOGGLEFULLSCREEN, L"Toggle full screen", 35, 10, 125, 22, 0, false);
+    pHUD->AddButton(IDC_CHANGEDEVICE, L"Change device (F2)", 35, 34, 125, 22, VK_F2_KEY, false);
+    pHUD->AddSlider(IDC_SPEED, 50, 80, 100, 22, 0, 100, kDefaultSpeedSliderValue, false);
+    CFWSlider* pSlider = pHUD->GetSlider(IDC_SPEED);
+    pSlider->SetRange(0, 100);
+    pSlider->SetValue(kDefaultSpeedSliderValue);
+
+    for (const PanelButton& b : kCubeButtons) pHUD->AddButton(b.nID, b.strCaption, b.x, b.y, b.w, b.h, 0, false);
+
+    for (int k = 1; k <= kSequenceCount; ++k) {
+        const int nID = 800 + k;
+        const POINT& pt = kPictureButtons[k - 1];
+        pHUD->AddButton(nID, L"", pt.x, pt.y, 50, 50, 0, false);
+
+        wchar_t strFile[32];
+        std::swprintf(strFile, 32, L"../Data/Bild%d.bmp", k);
+        pHUD->SetTexture(static_cast<UINT>(k), strFile);
+
+        RECT rcSource = kPictureSource;
+        pHUD->GetButton(nID)->GetElement(0)->SetTexture(static_cast<UINT>(k), &rcSource, 0xFFFFFFFF);
+    }
+}
+
 void InitApp() {
     // The GUI toolkit reads the framework's window, clock and automation switch.
     FWGuiHost host;
@@ -268,27 +292,7 @@ void InitApp() {
     g_SampleUI.Init(&g_DialogResourceManager, true);
 
     g_HUD.SetCallback(OnGUIEvent, nullptr);
-    g_HUD.AddButton(IDC_TOGGLEFULLSCREEN, L"Toggle full screen", 35, 10, 125, 22, 0, false);
-    g_HUD.AddButton(IDC_CHANGEDEVICE, L"Change device (F2)", 35, 34, 125, 22, VK_F2_KEY, false);
-    g_HUD.AddSlider(IDC_SPEED, 50, 80, 100, 22, 0, 100, kDefaultSpeedSliderValue, false);
-    CFWSlider* pSlider = g_HUD.GetSlider(IDC_SPEED);
-    pSlider->SetRange(0, 100);
-    pSlider->SetValue(kDefaultSpeedSliderValue);
-
-    for (const PanelButton& b : kCubeButtons) g_HUD.AddButton(b.nID, b.strCaption, b.x, b.y, b.w, b.h, 0, false);
-
-    for (int k = 1; k <= kSequenceCount; ++k) {
-        const int nID = 800 + k;
-        const POINT& pt = kPictureButtons[k - 1];
-        g_HUD.AddButton(nID, L"", pt.x, pt.y, 50, 50, 0, false);
-
-        wchar_t strFile[32];
-        std::swprintf(strFile, 32, L"../Data/Bild%d.bmp", k);
-        g_HUD.SetTexture(static_cast<UINT>(k), strFile);
-
-        RECT rcSource = kPictureSource;
-        g_HUD.GetButton(nID)->GetElement(0)->SetTexture(static_cast<UINT>(k), &rcSource, 0xFFFFFFFF);
-    }
+    AddControlPanel(&g_HUD);
 
     g_SampleUI.SetCallback(OnGUIEvent, nullptr);
 }

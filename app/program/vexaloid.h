@@ -92,6 +92,10 @@ bool CanRunHere();
 // Builds the settings dialog, the two dialogs and the control panel; no
 // window or device is needed.
 void InitApp();
+// The control panel's 33 controls (two device buttons, the speed slider, the
+// twenty caption buttons and the ten picture buttons with their pictures),
+// added to pHUD as the program lays them out.
+void AddControlPanel(CFWDialog* pHUD);
 
 bool IsDeviceAcceptable(D3DCAPS9* pCaps, D3DFORMAT AdapterFormat, D3DFORMAT BackBufferFormat, bool bWindowed,
                         void* pUserContext);
