@@ -125,20 +125,19 @@ public:
         char arg0[] = "openbox", arg1[] = "--sm-disable", arg2[] = "--config-file", arg3[] = "/etc/xdg/openbox/rc.xml";
         char* argv[] = {arg0, arg1, arg2, arg3, nullptr};
         if (std::system("test -r /etc/xdg/openbox/rc.xml") != 0) argv[2] = nullptr;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const bool started = posix_spawnp(&wm_, "openbox", &actions, nullptr, argv, environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        if (!started) {
-            wm_ = 0;
-            return;
+        // Managing once it names itself on the root window. A window manager
+        // that ended before that (seen once on a busy machine) is started
+        // again, once.
+        for (int attempt = 0; attempt < 2 && !ok_; ++attempt) {
+            if (attempt > 0 && !WindowManagerEnded()) break;  // running, yet not managing: no second one
+            if (!StartWindowManager(argv)) return;
+            ok_ = WaitUntil([this] {
+                      return CommandOutput("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
+                                 std::string::npos ||
+                             WindowManagerEnded();
+                  }) &&
+                  !WindowManagerEnded();
         }
-        // Managing once it names itself on the root window.
-        ok_ = WaitUntil([] {
-            return CommandOutput("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
-        });
     }
     ~WindowManagerDisplay() {
         if (wm_ > 0) {
@@ -161,6 +160,24 @@ public:
     }
 
 private:
+    bool StartWindowManager(char** argv) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const bool started = posix_spawnp(&wm_, "openbox", &actions, nullptr, argv, environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        if (!started) wm_ = 0;
+        return started;
+    }
+    // Whether the window manager has ended (and is reaped).
+    bool WindowManagerEnded() {
+        if (wm_ <= 0) return true;
+        if (waitpid(wm_, nullptr, WNOHANG) != wm_) return false;
+        wm_ = 0;
+        return true;
+    }
+
     PrivateDisplay display_;
     pid_t wm_ = 0;
     bool ok_ = false;
